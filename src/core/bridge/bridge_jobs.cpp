@@ -1,0 +1,155 @@
+#include "core/bridge/bridge.h"
+
+#include "core/engine/cancellation_token.h"
+#include "core/engine/conversion_failure.h"
+
+#include <chrono>
+
+namespace sorvane {
+
+using channel::List;
+using channel::Map;
+using channel::MethodReply;
+using channel::Value;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+void Bridge::startJob(const Value& args, const MethodReply& reply)
+{
+    if (active_) {
+        reply.error("busy", "Finish or cancel the current job first.");
+        return;
+    }
+    auto id = channel::textArg(args, "id");
+    auto action = channel::textArg(args, "action");
+    auto inputList = channel::listArg(args, "inputs");
+    std::vector<std::filesystem::path> inputs;
+    bool valid = id && action && inputList && !inputList->empty();
+    if (valid) {
+        for (const auto& item : *inputList) {
+            if (!item.isText() || item.asText().empty() || item.asText().front() != '/') {
+                valid = false;
+                break;
+            }
+            inputs.emplace_back(item.asText());
+        }
+    }
+    if (!valid) {
+        reply.error("arguments", "Missing conversion inputs.");
+        return;
+    }
+
+    auto token = std::make_shared<CancellationToken>();
+    active_ = std::make_pair(*id, token);
+    std::optional<std::filesystem::path> destination;
+    if (auto text = channel::textArg(args, "destination"))
+        destination = std::filesystem::path(*text);
+    Map options = channel::mapArg(args, "options").value_or(Map{});
+    reply.success();
+
+    EngineService* engine = services_.engine.get();
+    std::weak_ptr<Bridge> weak = weak_from_this();
+    MainQueue* mainQueue = &mainQueue_;
+    worker_.async([engine, weak, mainQueue, jobId = *id, jobAction = *action, inputs, destination, options,
+                   token] {
+        auto start = std::chrono::steady_clock::now();
+        auto toMain = [weak, mainQueue](std::function<void(Bridge&)> work) {
+            mainQueue->post([weak, work = std::move(work)] {
+                if (auto self = weak.lock())
+                    work(*self);
+            });
+        };
+        ProgressCallback progress = [&toMain, jobId](std::int64_t completed, std::int64_t total) {
+            toMain([jobId, completed, total](Bridge& self) {
+                self.send("jobProgress", Map{{"id", jobId}, {"completed", completed}, {"total", total}});
+            });
+        };
+        std::vector<std::filesystem::path> outputs;
+        std::optional<std::string> error;
+        bool cancelled = false;
+        try {
+            outputs = engine->run(jobAction, inputs, destination, options, *token, progress);
+        } catch (const ConversionFailure& failure) {
+            cancelled = failure.isCancelled();
+            error = failure.description();
+        } catch (const std::exception& e) {
+            error = failureDescription(e);
+        }
+        toMain([jobId, outputs = std::move(outputs), error, cancelled, start](Bridge& self) {
+            self.active_.reset();
+            Map event{{"id", jobId}};
+            if (error) {
+                event["status"] = cancelled ? "cancelled" : "failed";
+                event["outputs"] = List{};
+                event["error"] = *error;
+            } else {
+                List paths;
+                for (const auto& output : outputs)
+                    paths.emplace_back(output.string());
+                event["status"] = "completed";
+                event["outputs"] = std::move(paths);
+            }
+            event["seconds"] = secondsSince(start);
+            self.send("jobCompleted", std::move(event));
+        });
+    });
+}
+
+void Bridge::cancelJob(const MethodReply& reply)
+{
+    if (active_)
+        active_->second->cancel();
+    reply.success();
+}
+
+void Bridge::thumbnail(const Value& args, const MethodReply& reply)
+{
+    auto path = channel::textArg(args, "path");
+    auto index = channel::intArg(args, "index");
+    if (!path || !index) {
+        reply.error("arguments", "Missing page.");
+        return;
+    }
+    EngineService* engine = services_.engine.get();
+    std::weak_ptr<Bridge> weak = weak_from_this();
+    MainQueue* mainQueue = &mainQueue_;
+    worker_.async([engine, weak, mainQueue, file = std::filesystem::path(*path), page = *index, reply] {
+        std::optional<channel::Bytes> png;
+        std::string error;
+        try {
+            png = engine->thumbnail(file, page);
+        } catch (const std::exception& e) {
+            error = failureDescription(e);
+        }
+        mainQueue->post([weak, png = std::move(png), error, reply] {
+            if (!weak.lock())
+                return;
+            if (png)
+                reply.success(std::move(*png));
+            else
+                reply.error("preview", error);
+        });
+    });
+}
+
+bool Bridge::prepareToQuit(std::function<void()> completion)
+{
+    if (!active_)
+        return false;
+    active_->second->cancel();
+    // The worker is serial: this step runs only after the job body has returned.
+    MainQueue* mainQueue = &mainQueue_;
+    worker_.async([mainQueue, completion = std::move(completion)] {
+        mainQueue->post([completion] { completion(); });
+    });
+    return true;
+}
+
+} // namespace sorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "channel/value.h"
+#include "core/files/file_capability.h"
+#include "core/files/file_info.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+class CancellationToken;
+
+using ProgressCallback = std::function<void(std::int64_t completed, std::int64_t total)>;
+
+// What the bridge asks of the engines and the catalog. Everything except formats() and tools()
+// runs on the worker queue; every failure is thrown (ConversionFailure or std::system_error).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+
+    virtual FileInfo inspect(const std::filesystem::path& file) = 0;
+    virtual std::vector<FileCapability> formats(const std::vector<FileInfo>& files) = 0;
+    virtual std::vector<FileCapability> tools(const std::vector<FileInfo>& files) = 0;
+
+    virtual std::vector<std::filesystem::path> run(const std::string& action,
+                                                   const std::vector<std::filesystem::path>& inputs,
+                                                   const std::optional<std::filesystem::path>& destination,
+                                                   const channel::Map& options, CancellationToken& token,
+                                                   const ProgressCallback& progress) = 0;
+
+    // PNG bytes of a page thumbnail of a PDF.
+    virtual channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index) = 0;
+};
+
+} // namespace sorvane
