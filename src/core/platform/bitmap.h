@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace sorvane {
+
+// Decoded pixels shared by the PDF renderer, the image codec and text recognition, so a rendered
+// page is encoded or recognised without a copy. 8 bits per sample, rows packed without padding
+// (stride = width x bands). Bands: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA; alpha is straight
+// (not premultiplied). Move-only.
+class Bitmap {
+public:
+    using Release = void (*)(std::uint8_t*);
+
+    // Allocates width x height x bands bytes, left uninitialised. Throws std::invalid_argument for
+    // a size below 1 or bands outside 1..4, std::bad_alloc when memory runs out.
+    Bitmap(int width, int height, int bands);
+
+    // Takes ownership of pixels allocated elsewhere; release frees them.
+    static Bitmap adopt(int width, int height, int bands, std::uint8_t* pixels, Release release);
+
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+    int bands() const noexcept { return bands_; }
+    bool hasAlpha() const noexcept { return bands_ == 2 || bands_ == 4; }
+    std::size_t stride() const noexcept;
+    std::size_t byteCount() const noexcept;
+    std::uint8_t* data() noexcept { return pixels_.get(); }
+    const std::uint8_t* data() const noexcept { return pixels_.get(); }
+
+private:
+    Bitmap(int width, int height, int bands, std::uint8_t* pixels, Release release);
+
+    int width_;
+    int height_;
+    int bands_;
+    std::unique_ptr<std::uint8_t[], Release> pixels_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/platform/bitmap.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Raster images, backed by libvips (image.cpp). Library failures are thrown as PlatformError
+// (core/platform/platform_error.h) with libvips's message. All functions may be called from any
+// thread; one ImageSource object must be used by one thread at a time.
+
+namespace sorvane {
+
+namespace detail {
+struct ImageSourceState;
+} // namespace detail
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+enum class ImageFormat { png, jpeg };
+
+// A raster image file or byte buffer whose format is recognised. Opening reads the header only;
+// no pixels are decoded until decode().
+class ImageSource {
+public:
+    // Empty when the content is not one of the raster types below or its header cannot be read.
+    // Recognised types (identifier, preferred extension): public.jpeg jpeg, public.png png,
+    // public.tiff tiff, org.webmproject.webp webp, com.compuserve.gif gif, public.heic heic,
+    // public.avif avif, com.microsoft.bmp bmp.
+    static std::optional<ImageSource> open(const std::filesystem::path& path);
+    // The bytes are copied.
+    static std::optional<ImageSource> open(std::span<const std::uint8_t> bytes);
+
+    ImageSource(ImageSource&&) noexcept;
+    ImageSource& operator=(ImageSource&&) noexcept;
+    ~ImageSource();
+
+    const std::string& typeIdentifier() const;
+    const std::string& preferredExtension() const;
+    // Pages or frames in the file; at least 1.
+    int imageCount() const;
+    // The stored pixel size of the first image (its orientation tag not applied).
+    PixelSize pixelSize() const;
+
+    // The first image decoded upright (its orientation tag applied), scaled down so that its
+    // longer side is at most maxDimension pixels; an image already within keeps its size. The
+    // decoder shrinks while loading where the format allows, so the full-size image is not held.
+    // 8-bit sRGB: 3 bands, or 4 when the image has alpha (grey images become RGB). Throws
+    // std::invalid_argument for maxDimension < 1, PlatformError when decoding fails.
+    Bitmap decode(int maxDimension) const;
+
+private:
+    explicit ImageSource(std::unique_ptr<detail::ImageSourceState> state);
+    std::unique_ptr<detail::ImageSourceState> state_;
+};
+
+// Encodes one image. PNG keeps alpha (fast settings: low compression, no row filters); JPEG
+// flattens alpha onto white first and uses quality min(quality, 1) (clamped to 0.01 ... 1) mapped
+// to libjpeg's 1 ... 100. Metadata is not written. Throws PlatformError.
+std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality);
+
+// The image composed over opaque white: 3 bands (RGB) for a colour image, 1 for grey. An image
+// without alpha is returned as a copy. Throws PlatformError.
+Bitmap flattenOntoWhite(const Bitmap& image);
+
+// The number of images the bytes hold when they open as a recognised image; 0 otherwise.
+int countImages(std::span<const std::uint8_t> bytes);
+
+} // namespace sorvane

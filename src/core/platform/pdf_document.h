@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/platform/bitmap.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// PDF documents and pages, backed by MuPDF (pdf_document.cpp). Failures of the library are thrown
+// as PlatformError (core/platform/platform_error.h) with MuPDF's message; opening is the exception
+// and gives an empty optional instead.
+//
+// Threads: every document has its own MuPDF context. A document, and every page taken from it or
+// copied from one of its pages, must be used by one thread at a time; different documents may be
+// used on different threads at once. insertPage reads the source page's document, so both
+// documents must be free for the calling thread.
+
+namespace sorvane {
+
+namespace detail {
+struct PdfDocumentState;
+struct PdfPageState;
+} // namespace detail
+
+// A rectangle in PDF page space: points, x to the right, y upwards, (x, y) the lower-left corner.
+struct PdfRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    double minX() const noexcept { return x; }
+    double maxX() const noexcept { return x + width; }
+    double minY() const noexcept { return y; }
+    double maxY() const noexcept { return y + height; }
+    double midX() const noexcept { return x + width / 2; }
+    double midY() const noexcept { return y + height / 2; }
+};
+
+// One character of a page's text layer and its bounds in the unrotated page space (the space of
+// the media box).
+struct PdfCharacter {
+    char32_t codePoint = 0;
+    PdfRect bounds;
+};
+
+// A page's text in reading order, each line ended by a line feed, and its characters. The
+// characters are exactly the text's code points without those line feeds, in the same order, so
+// the k-th code point of the text with line feeds removed is characters[k].
+struct PdfTextLayer {
+    std::string text; // UTF-8
+    std::vector<PdfCharacter> characters;
+};
+
+enum class PdfBackground {
+    white,       // 3 bands (RGB), the page drawn over opaque white
+    transparent, // 4 bands (RGBA), what the page leaves unpainted stays transparent
+};
+
+// A page of a document. Copies of a PdfPage object refer to the same page (like a reference);
+// copy() makes an independent page. A page keeps its document alive.
+class PdfPage {
+public:
+    // An independent copy: its rotation can be changed and it can be inserted anywhere without
+    // touching the source document. Cheap: nothing is copied until it is inserted.
+    PdfPage copy() const;
+
+    // A page of the image's pixel size in points showing the image (alpha kept as a soft mask),
+    // in a one-page document of its own. Throws PlatformError.
+    static PdfPage fromImage(const Bitmap& image);
+
+    // Rotation in degrees clockwise, normalised to 0, 90, 180 or 270.
+    int rotation() const;
+    // Any multiple of 90, negative values included; stored normalised. Throws
+    // std::invalid_argument for any other value.
+    void setRotation(int degrees);
+
+    // The media box in points, unrotated page space.
+    PdfRect mediaBox() const;
+
+    // The media box drawn with the page's rotation at `scale` pixels per point: a page whose
+    // rotation is 90 or 270 gives round(height x scale) by round(width x scale) pixels. Throws
+    // PlatformError (also for an empty or non-finite media box).
+    Bitmap render(double scale, PdfBackground background = PdfBackground::white) const;
+
+    // The page drawn as render() does, scaled to fit into maxWidth x maxHeight pixels keeping
+    // its aspect ratio (the result is at most that box and touches it on one side).
+    Bitmap thumbnail(int maxWidth, int maxHeight) const;
+
+    // The page's text layer; empty text and no characters when the page has none.
+    PdfTextLayer textLayer() const;
+    std::string text() const { return textLayer().text; }
+
+private:
+    friend class PdfDocument;
+    explicit PdfPage(std::shared_ptr<detail::PdfPageState> state);
+    std::shared_ptr<detail::PdfPageState> state_;
+};
+
+// A PDF document. Copies of a PdfDocument object refer to the same document.
+class PdfDocument {
+public:
+    // A new document without pages.
+    static PdfDocument create();
+    // Opens a PDF file or PDF bytes (the bytes are copied). Empty when it is not a readable PDF.
+    // A password-protected document opens and reports isLocked().
+    static std::optional<PdfDocument> open(const std::filesystem::path& path);
+    static std::optional<PdfDocument> open(std::span<const std::uint8_t> bytes);
+
+    // Encrypted and not unlocked by the empty password. The page operations below throw
+    // PlatformError on a locked document.
+    bool isLocked() const;
+
+    int pageCount() const;
+    // The page at a zero-based index; empty when out of range.
+    std::optional<PdfPage> page(int index) const;
+
+    // The Info dictionary: each key with its value as text (text strings decoded to UTF-8,
+    // names without the slash, numbers in decimal). Empty when there is none.
+    std::map<std::string, std::string> attributes() const;
+
+    // Inserts a copy of `page` (from this or any other document) at `index`, 0 ... pageCount();
+    // the copy takes the page's current rotation. Resources shared by several pages of one
+    // source document are copied once. Throws std::out_of_range for a bad index.
+    void insertPage(const PdfPage& page, int index);
+    void appendPage(const PdfPage& page) { insertPage(page, pageCount()); }
+
+    // The document serialised as a complete PDF file (unused objects dropped).
+    std::vector<std::uint8_t> save() const;
+
+private:
+    friend class PdfPage;
+    explicit PdfDocument(std::shared_ptr<detail::PdfDocumentState> state);
+    std::shared_ptr<detail::PdfDocumentState> state_;
+};
+
+} // namespace sorvane
