@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/bridge/call_outcome.h"
+#include "app/models/conversion_action.h"
+#include "app/models/conversion_job.h"
+#include "app/models/file_capability.h"
+#include "app/models/palette_stage.h"
+#include "app/models/selected_file.h"
+#include "channel/value.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane::app {
+
+class MacBridge;
+
+// The single state object of the palette: selection, offers, chosen action and options, the job
+// queue, settings and the current stage. Every change ends with changed(), on which the screens
+// rebuild. Talks to the host only through its MacBridge; lives on the UI event loop.
+class PaletteController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* tryAgainMessage = "The operation could not finish. Please try again.";
+    static constexpr const char* reopenMessage = "The operation could not finish. Reopen the palette and try again.";
+    static constexpr const char* versionMessage = "Native bridge version is incompatible. Rebuild the app.";
+
+    // Starts listening for the host's events at once. The bridge must outlive the controller.
+    explicit PaletteController(MacBridge& bridge, QObject* parent = nullptr);
+    ~PaletteController() override;
+
+    // State read by the screens.
+    PaletteStage stage() const { return stage_; }
+    const std::vector<SelectedFile>& files() const { return files_; }
+    const std::vector<ConversionJob>& jobs() const { return jobs_; }
+    const std::vector<FileCapability>& formats() const { return formats_; }
+    const std::vector<FileCapability>& tools() const { return tools_; }
+    const std::optional<FileCapability>& selectedCapability() const { return selectedCapability_; }
+    bool showingFormats() const { return showingFormats_; }
+    const channel::Map& settings() const { return settings_; }
+    const std::string& message() const { return message_; }
+    const std::string& query() const { return query_; }
+    const std::optional<ConversionAction>& action() const { return action_; }
+    const std::optional<std::string>& destination() const { return destination_; }
+    bool openAfter() const { return openAfter_; }
+    bool cancelRequested() const { return cancelRequested_; }
+    bool reduceMotion() const { return reduceMotion_; }
+    bool reduceTransparency() const { return reduceTransparency_; }
+    const std::vector<int>& pageOrder() const { return pageOrder_; }
+    const std::map<std::string, int>& rotations() const { return rotations_; }
+    const channel::Map& options() const { return options_; }
+    MacBridge& bridge() const { return bridge_; }
+
+    // Derived values.
+    bool busy() const;
+    std::vector<std::string> outputs() const;
+    std::vector<ConversionAction> wheelActions() const;
+    std::vector<ConversionAction> actions() const;
+    std::vector<FileCapability> catalog() const;
+
+    // Operations called by the screens.
+    void initialize();
+    void onEvent(const channel::Map& event);
+    void home();
+    void hide();
+    void chooseFiles();
+    void chooseFolder();
+    void showSettings();
+    void showCatalog(bool formats);
+    void search(const std::string& text);
+    void chooseAction(const ConversionAction& action);
+    // False when nothing was chosen: the capability is not available, or it names a native
+    // action that the registry does not hold.
+    bool chooseCapability(const FileCapability& capability);
+    void updateOptions(const std::string& key, channel::Value value);
+    void setOpenAfter(bool value);
+    void start();
+    void cancel();
+    void outputAction(const std::string& kind);
+    void updateSetting(const std::string& method, std::optional<channel::Map> arguments);
+    void movePage(int position, int delta);
+    void rotatePage(int page);
+    void removePage(int page);
+    void notifyListeners();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Calls a host method inside the guard: a failure becomes the message line, and the guard
+    // always ends with a notification. onReply runs with the reply value and may throw.
+    void safely(const std::string& method, std::optional<channel::Map> arguments,
+                std::function<void(const channel::Value& reply)> onReply = {});
+    void showFailure(std::exception_ptr error);
+
+    void applySelection(const channel::Value& map);
+    void applyAction(const ConversionAction& action);
+    void handleEvent(const channel::Map& event);
+    void applyProgress(const channel::Map& event);
+    void applyCompletion(const channel::Map& event);
+    void next();
+    void startJobFailed(const std::string& jobId, std::exception_ptr error);
+    ConversionJob* findJob(const std::string& id);
+
+    MacBridge& bridge_;
+    PaletteStage stage_ = PaletteStage::home;
+    std::vector<SelectedFile> files_;
+    std::vector<ConversionJob> jobs_;
+    std::vector<FileCapability> formats_;
+    std::vector<FileCapability> tools_;
+    std::optional<FileCapability> selectedCapability_;
+    bool showingFormats_ = true;
+    channel::Map settings_;
+    std::string message_;
+    std::string query_;
+    std::optional<ConversionAction> action_;
+    std::optional<std::string> destination_;
+    bool openAfter_ = false;
+    bool cancelRequested_ = false;
+    bool reduceMotion_ = false;
+    bool reduceTransparency_ = false;
+    std::vector<int> pageOrder_;
+    std::map<std::string, int> rotations_;
+    channel::Map options_;
+    std::int64_t jobCounter_ = 0;
+    std::string lastPresentation_;
+};
+
+} // namespace sorvane::app

@@ -1,0 +1,204 @@
+// The job queue of PaletteController: one "startJob" at a time, advanced by "jobCompleted".
+#include "app/controller/palette_controller.h"
+
+#include "app/bridge/mac_bridge.h"
+#include "app/bridge/method_call_error.h"
+#include "app/models/model_type_error.h"
+#include "app/models/value_reading.h"
+#include "app/registry/action_registry.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace sorvane::app {
+
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+namespace {
+
+std::int64_t microsecondsSinceEpoch()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+JobStatus statusFromText(const Value& status)
+{
+    if (status.isText() && status.asText() == "completed")
+        return JobStatus::completed;
+    if (status.isText() && status.asText() == "cancelled")
+        return JobStatus::cancelled;
+    return JobStatus::failed;
+}
+
+} // namespace
+
+ConversionJob* PaletteController::findJob(const std::string& id)
+{
+    auto it = std::find_if(jobs_.begin(), jobs_.end(), [&id](const ConversionJob& job) { return job.id == id; });
+    return it == jobs_.end() ? nullptr : &*it;
+}
+
+void PaletteController::start()
+{
+    if (busy() || !action_)
+        return;
+    if (action_->id == registry::editPdfId) {
+        List pages(pageOrder_.begin(), pageOrder_.end());
+        Map rotations;
+        for (const auto& [page, degrees] : rotations_)
+            rotations[page] = degrees;
+        options_["pages"] = std::move(pages);
+        options_["rotations"] = std::move(rotations);
+    }
+    std::vector<std::vector<SelectedFile>> groups;
+    if (action_->combinesSelection)
+        groups.push_back(files_);
+    else
+        for (const auto& file : files_)
+            groups.push_back({file});
+
+    std::vector<ConversionJob> jobs;
+    for (auto& group : groups) {
+        ConversionJob job;
+        job.id = "job-" + std::to_string(microsecondsSinceEpoch()) + "-" + std::to_string(jobCounter_++);
+        job.action = action_->id;
+        job.inputs = std::move(group);
+        jobs.push_back(std::move(job));
+    }
+    jobs_ = std::move(jobs);
+    stage_ = PaletteStage::working;
+    message_.clear();
+    cancelRequested_ = false;
+    notifyListeners();
+    next();
+}
+
+void PaletteController::next()
+{
+    if (std::any_of(jobs_.begin(), jobs_.end(), [](const ConversionJob& j) { return j.status == JobStatus::running; }))
+        return;
+    auto queued = std::find_if(jobs_.begin(), jobs_.end(),
+                               [](const ConversionJob& j) { return j.status == JobStatus::queued; });
+    if (queued == jobs_.end()) {
+        stage_ = PaletteStage::finished;
+        notifyListeners();
+        if (openAfter_ && !outputs().empty())
+            outputAction("open");
+        return;
+    }
+    queued->status = JobStatus::running;
+    std::string jobId = queued->id;
+    List inputs;
+    for (const auto& file : queued->inputs)
+        inputs.emplace_back(file.path);
+    Map arguments{
+        {"id", jobId},
+        {"action", queued->action},
+        {"inputs", std::move(inputs)},
+        {"destination", destination_ ? Value(*destination_) : Value()},
+        {"options", options_},
+    };
+    notifyListeners();
+    QPointer<PaletteController> self(this);
+    bridge_.call("startJob", std::move(arguments), [self, jobId](CallOutcome outcome) {
+        // The host answers at once and reports the job itself through events.
+        if (self && outcome.failed())
+            self->startJobFailed(jobId, outcome.error());
+    });
+}
+
+void PaletteController::startJobFailed(const std::string& jobId, std::exception_ptr error)
+{
+    ConversionJob* job = findJob(jobId);
+    if (!job || job->status != JobStatus::running)
+        return;
+    job->status = JobStatus::failed;
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const MethodCallError& e) {
+        job->error = e.message().empty() ? tryAgainMessage : e.message();
+    } catch (...) {
+        job->error = reopenMessage;
+    }
+    notifyListeners();
+    // The other queued jobs are still tried.
+    next();
+}
+
+void PaletteController::cancel()
+{
+    cancelRequested_ = true;
+    for (auto& job : jobs_)
+        if (job.status == JobStatus::queued)
+            job.status = JobStatus::cancelled;
+    notifyListeners();
+    // The host stops the running job and reports it as cancelled, which ends the queue.
+    safely("cancelJob", std::nullopt);
+}
+
+void PaletteController::outputAction(const std::string& kind)
+{
+    List paths;
+    for (auto& path : outputs())
+        paths.emplace_back(std::move(path));
+    safely(kind, Map{{"paths", std::move(paths)}});
+}
+
+void PaletteController::applyProgress(const Map& event)
+{
+    const Value payload(event);
+    const Value& id = payload["id"];
+    std::int64_t completed = reading::requireInt(payload, "completed");
+    std::int64_t total = reading::requireInt(payload, "total");
+    for (auto& job : jobs_) {
+        if (id.isText() && job.id == id.asText()) {
+            job.completed = completed;
+            job.total = total;
+        }
+    }
+}
+
+void PaletteController::applyCompletion(const Map& event)
+{
+    const Value payload(event);
+    const Value& id = payload["id"];
+    // Read every field before touching a job, so that a malformed event changes nothing.
+    JobStatus status = statusFromText(payload["status"]);
+    std::vector<std::string> outputs;
+    for (const auto& item : reading::listOrEmpty(payload["outputs"], "outputs")) {
+        if (!item.isText())
+            throw ModelTypeError("output is not text");
+        outputs.push_back(item.asText());
+    }
+    std::optional<std::string> error = reading::optionalText(payload, "error");
+    std::optional<double> seconds;
+    const Value& time = payload["seconds"];
+    if (time.isDouble())
+        seconds = time.asDouble();
+    else if (time.isInt())
+        seconds = static_cast<double>(time.asInt());
+    else if (!time.isNull())
+        throw ModelTypeError("seconds is not a number");
+
+    bool matched = false;
+    for (auto& job : jobs_) {
+        if (!id.isText() || job.id != id.asText())
+            continue;
+        matched = true;
+        job.status = status;
+        job.outputs = outputs;
+        job.error = error;
+        job.seconds = seconds;
+    }
+    // A report about no job of this queue (a late one from an earlier run) must not end the
+    // current queue or move the screen.
+    if (matched)
+        next();
+}
+
+} // namespace sorvane::app

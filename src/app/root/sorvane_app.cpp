@@ -1,0 +1,102 @@
+#include "app/root/sorvane_app.h"
+
+#include "app/bridge/mac_bridge.h"
+#include "app/controller/palette_controller.h"
+#include "app/root/stage_placeholder_view.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace sorvane::app {
+
+SorvaneApp::SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
+                       QWidget* parent)
+    : QWidget(parent), bridge_(std::move(bridge)), controller_(std::move(controller)),
+      target_(paletteTheme(desktopBrightness())), shown_(target_), animatedFrom_(target_),
+      animation_(new QVariantAnimation(this))
+{
+    setWindowTitle(QStringLiteral("sorvane"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Screens draw their own surfaces; the window behind them stays transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new StagePlaceholderView(*controller_, this));
+
+    animation_->setDuration(target_.changeAnimationMs);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        applyTheme(blendTheme(animatedFrom_, target_, value.toDouble()));
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] { applyTheme(target_); });
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { followDesktop(); });
+#endif
+    applyTheme(target_);
+}
+
+SorvaneApp::~SorvaneApp()
+{
+    // The view goes first (it reads the controller), then the controller, then the bridge.
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    controller_.reset();
+    bridge_.reset();
+}
+
+Brightness SorvaneApp::desktopBrightness()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return Brightness::dark;
+    case Qt::ColorScheme::Light:
+        return Brightness::light;
+    default:
+        break;
+    }
+#endif
+    // Without a reported scheme, a dark desktop shows itself by a dark window colour.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::dark
+                                                                               : Brightness::light;
+}
+
+void SorvaneApp::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange)
+        followDesktop();
+    QWidget::changeEvent(event);
+}
+
+void SorvaneApp::followDesktop()
+{
+    Brightness wanted = desktopBrightness();
+    if (wanted == target_.brightness)
+        return;
+    animation_->stop();
+    animatedFrom_ = shown_;
+    target_ = paletteTheme(wanted);
+    if (controller_->reduceMotion()) {
+        applyTheme(target_);
+        return;
+    }
+    animation_->start();
+}
+
+void SorvaneApp::applyTheme(const PaletteTheme& theme)
+{
+    shown_ = theme;
+    setPalette(theme.palette());
+    setFont(theme.bodyMedium.font(theme.fontFamily));
+    setStyleSheet(theme.styleSheet());
+}
+
+} // namespace sorvane::app

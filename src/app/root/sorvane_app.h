@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/theme/palette_theme.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QVariantAnimation;
+
+namespace sorvane::app {
+
+class MacBridge;
+class PaletteController;
+
+// The palette app's root view: owns the channel client and the controller, applies the theme
+// that follows the desktop's light or dark setting, and shows the screen for the stage.
+class SorvaneApp : public QWidget {
+    Q_OBJECT
+
+public:
+    SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
+               QWidget* parent = nullptr);
+    ~SorvaneApp() override;
+
+    PaletteController& controller() const { return *controller_; }
+    // The theme as currently shown (between two themes while a change animates).
+    const PaletteTheme& theme() const { return shown_; }
+    Brightness brightness() const { return target_.brightness; }
+
+    // The desktop's light or dark setting.
+    static Brightness desktopBrightness();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void followDesktop();
+    void applyTheme(const PaletteTheme& theme);
+
+    // Declared in this order so that the controller goes before the bridge it uses.
+    std::unique_ptr<MacBridge> bridge_;
+    std::unique_ptr<PaletteController> controller_;
+    PaletteTheme target_;
+    PaletteTheme shown_;
+    PaletteTheme animatedFrom_;
+    QVariantAnimation* animation_ = nullptr;
+};
+
+} // namespace sorvane::app
