@@ -37,6 +37,9 @@ SorvaneApp::SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<Palett
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { applyTheme(target_); });
 
+    // A new application palette is announced to the application object; top-level widgets are
+    // not told themselves.
+    QCoreApplication::instance()->installEventFilter(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { followDesktop(); });
 #endif
@@ -71,9 +74,16 @@ Brightness SorvaneApp::desktopBrightness()
 
 void SorvaneApp::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::ThemeChange)
         followDesktop();
     QWidget::changeEvent(event);
+}
+
+bool SorvaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        followDesktop();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SorvaneApp::followDesktop()
@@ -94,9 +104,11 @@ void SorvaneApp::followDesktop()
 void SorvaneApp::applyTheme(const PaletteTheme& theme)
 {
     shown_ = theme;
+    // The style sheet first: replacing it re-polishes the widgets, which would restore the palette
+    // they had before.
+    setStyleSheet(theme.styleSheet());
     setPalette(theme.palette());
     setFont(theme.bodyMedium.font(theme.fontFamily));
-    setStyleSheet(theme.styleSheet());
 }
 
 } // namespace sorvane::app

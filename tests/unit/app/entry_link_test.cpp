@@ -1,0 +1,41 @@
+// A host's view of libApp.so: one header, the shared library, nothing of the app's internals.
+#include "app/sorvane_app.h"
+#include "channel/in_process_messenger.h"
+#include "channel/method_channel.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(AppLibrary, EntryPointRunsThroughTheSharedLibrary)
+{
+    using namespace sorvane::channel;
+    InProcessMessenger messenger([](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    });
+    MethodChannel host(messenger.host(), "app.sorvane/bridge.v1");
+    std::vector<std::string> calls;
+    host.setMethodCallHandler([&calls](const MethodCall& call, MethodReply reply) {
+        calls.push_back(call.method);
+        if (call.method == "ready")
+            reply.success(Map{{"version", 1}, {"files", List{}}, {"message", "Hello."}, {"settings", Map{}},
+                              {"formats", List{}}, {"tools", List{}}});
+        else
+            reply.success();
+    });
+    std::unique_ptr<QWidget> view(sorvaneCreateAppView(messenger.app(), nullptr));
+    ASSERT_NE(view, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (calls.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The handshake, then the first report of the stage.
+    EXPECT_EQ(calls, (std::vector<std::string>{"ready", "presentation"}));
+}
+
+} // namespace
