@@ -1,7 +1,5 @@
 #include "controller_fixture.h"
 
-#include <set>
-
 namespace sorvane::app {
 namespace {
 
@@ -64,10 +62,12 @@ TEST_F(ControllerTest, ThreeImageConversionsRunOneAfterAnother)
     EXPECT_EQ(controller.jobs()[0].seconds, 1.5);
     EXPECT_EQ(controller.stage(), PaletteStage::finished);
     EXPECT_EQ(controller.outputs(), (std::vector<std::string>{"/out/1-converted-2.png", "/out/3.png"}));
-    std::set<std::string> ids;
-    for (const auto& job : controller.jobs())
-        ids.insert(job.id);
-    EXPECT_EQ(ids.size(), 3u);
+    // Ids are "job-" + microseconds + "-" + the controller's counter, which starts at 0.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& id = controller.jobs()[i].id;
+        EXPECT_EQ(id.rfind("job-", 0), 0u) << id;
+        EXPECT_TRUE(id.ends_with("-" + std::to_string(i))) << id;
+    }
 }
 
 TEST_F(ControllerTest, CancelMarksQueuedJobsAtOnceAndTheRunningOneWhenTheHostReports)
