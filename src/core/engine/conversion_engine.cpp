@@ -1,0 +1,130 @@
+#include "core/engine/conversion_engine.h"
+
+#include "core/engine/cancellation_token.h"
+#include "core/engine/conversion_failure.h"
+#include "core/engine/engine_job.h"
+#include "core/engine/image_actions.h"
+#include "core/engine/output_placement.h"
+#include "core/engine/page_imaging.h"
+#include "core/engine/pdf_actions.h"
+#include "core/engine/text_actions.h"
+#include "core/files/capability_catalog.h"
+#include "core/files/file_inspector.h"
+#include "core/platform/pdf_document.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+// The page count that every progress report carries, after the budget check.
+std::int64_t countPages(const std::string& action, const std::vector<std::filesystem::path>& inputs, bool pdfAction)
+{
+    std::int64_t pages = 0;
+    if (pdfAction) {
+        for (const auto& input : inputs)
+            pages += FileInspector::pdf(input).pageCount();
+    } else {
+        pages = static_cast<std::int64_t>(inputs.size());
+    }
+    const std::int64_t limit = action == "merge_pdf" ? ConversionEngine::maxMergePages : ConversionEngine::maxJobPages;
+    if (pages > limit)
+        throw ConversionFailure::message("Use at most 500 pages in a merged PDF and 1,000 pages in other jobs.");
+    return pages;
+}
+
+} // namespace
+
+std::filesystem::path resolveOutputFolder(const std::optional<std::filesystem::path>& destination,
+                                          const std::filesystem::path& firstInput)
+{
+    std::filesystem::path folder = destination ? *destination : firstInput.parent_path();
+    if (folder.empty() || !folder.is_absolute())
+        throw ConversionFailure::message("The output folder is not writable. Choose another folder.");
+    std::error_code ignored;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder.lexically_normal(), ignored);
+    if (!resolved.empty())
+        folder = resolved;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        throw std::system_error(errno, std::generic_category());
+    if (!S_ISDIR(status.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw ConversionFailure::message("The output folder is not writable. Choose another folder.");
+    return folder;
+}
+
+ConversionEngine::ConversionEngine(EngineSettings settings) : settings_(std::move(settings)) {}
+
+FileInfo ConversionEngine::inspect(const std::filesystem::path& file) { return FileInspector::inspect(file); }
+
+std::vector<FileCapability> ConversionEngine::formats(const std::vector<FileInfo>& files)
+{
+    return CapabilityCatalog::formats(files);
+}
+
+std::vector<FileCapability> ConversionEngine::tools(const std::vector<FileInfo>& files)
+{
+    return CapabilityCatalog::tools(files);
+}
+
+channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index)
+{
+    return pageThumbnail(pdf, index);
+}
+
+std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,
+                                                         const std::vector<std::filesystem::path>& inputs,
+                                                         const std::optional<std::filesystem::path>& destination,
+                                                         const channel::Map& options, CancellationToken& token,
+                                                         const ProgressCallback& progress)
+{
+    if (action == "universal") {
+        // Catalog capabilities run through local tools; that engine is not part of this build.
+        throw ConversionFailure::message(
+            "Catalog conversions are not available in this version. Choose one of the built-in actions.");
+    }
+    if (inputs.size() < minInputs || inputs.size() > maxInputs)
+        throw ConversionFailure::message("Choose 1–100 files.");
+    token.check();
+
+    std::vector<FileInfo> files;
+    files.reserve(inputs.size());
+    for (const auto& input : inputs)
+        files.push_back(FileInspector::inspect(input));
+
+    const bool pdfAction = isPdfAction(action);
+    if (!pdfAction && !isImageAction(action))
+        throw ConversionFailure::message("This action is unavailable.");
+    for (const FileInfo& file : files) {
+        if (file.kind != (pdfAction ? "pdf" : "image")) {
+            throw ConversionFailure::message(std::string("All selected files must be ") + (pdfAction ? "PDFs" : "images")
+                                             + " for this action.");
+        }
+    }
+    if ((action == "edit_pdf" || action == "split_pdf") && inputs.size() != 1)
+        throw ConversionFailure::message("Select one PDF for this action.");
+    if (action == "images_pdf")
+        checkCombinedPixels(inputs);
+
+    const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
+    JobWorkspace workspace(folder, settings_.outputBudget);
+
+    EngineJob job{action, inputs, options, token, progress, workspace};
+    job.total = countPages(action, inputs, pdfAction);
+
+    if (isTextAction(action))
+        runTextAction(job);
+    else if (pdfAction)
+        runPdfAction(job);
+    else
+        runImageAction(job);
+
+    return placeAll(workspace.staged(), folder, inputs, token, settings_.placed);
+}
+
+} // namespace sorvane

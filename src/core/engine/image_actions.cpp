@@ -1,0 +1,94 @@
+#include "core/engine/image_actions.h"
+
+#include "core/engine/conversion_failure.h"
+#include "core/engine/engine_job.h"
+#include "core/engine/engine_options.h"
+#include "core/engine/page_imaging.h"
+#include "core/platform/image.h"
+#include "core/platform/pdf_document.h"
+#include "core/platform/platform_error.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace sorvane {
+
+Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
+{
+    const auto undecodable = [] {
+        return ConversionFailure::message("Could not decode the image. Use a dimension between 16 and 16,384 pixels.");
+    };
+    if (maxDimension < minDecodeDimension || maxDimension > maxDecodeDimension)
+        throw undecodable();
+    const std::optional<ImageSource> source = ImageSource::open(file);
+    if (!source)
+        throw undecodable();
+    try {
+        return source->decode(static_cast<int>(maxDimension));
+    } catch (const PlatformError&) {
+        throw undecodable();
+    } catch (const std::invalid_argument&) {
+        throw undecodable();
+    } catch (const std::bad_alloc&) {
+        throw undecodable();
+    }
+}
+
+void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
+{
+    double pixels = 0;
+    for (const auto& image : images) {
+        const std::optional<ImageSource> source = ImageSource::open(image);
+        PixelSize size;
+        if (source)
+            size = source->pixelSize();
+        if (size.width < 1 || size.height < 1) {
+            // An image whose size cannot be read counts as infinitely large.
+            pixels = std::numeric_limits<double>::infinity();
+            break;
+        }
+        pixels += static_cast<double>(size.width) * static_cast<double>(size.height);
+    }
+    if (pixels > maxCombinedPixels)
+        throw ConversionFailure::message("Combined images exceed 40 megapixels. Resize them first or combine fewer images.");
+}
+
+bool isImageAction(std::string_view action)
+{
+    return action == "image_png" || action == "image_jpeg" || action == "images_pdf" || action == "resize";
+}
+
+void runImageAction(EngineJob& job)
+{
+    const bool combine = job.action == "images_pdf";
+    const bool jpeg = job.action == "image_jpeg";
+    const long long bound =
+        job.action == "resize" ? optionInteger(job.options, "maxDimension").value_or(1600) : maxDecodeDimension;
+    const double quality = optionReal(job.options, "quality").value_or(0.9);
+
+    std::optional<PdfDocument> combined;
+    if (combine)
+        combined = PdfDocument::create();
+    for (const auto& input : job.inputs) {
+        job.token.check();
+        const Bitmap image = loadImage(input, bound);
+        if (combine) {
+            try {
+                combined->appendPage(PdfPage::fromImage(image));
+            } catch (const PlatformError&) {
+                throw ConversionFailure::message("Could not create a PDF page from this image.");
+            }
+        } else {
+            const std::vector<std::uint8_t> bytes = encodeBitmap(image, jpeg, quality);
+            job.token.check();
+            job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
+        }
+        job.advance();
+    }
+    if (combine)
+        job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", *combined, job.token);
+}
+
+} // namespace sorvane

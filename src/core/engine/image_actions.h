@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/platform/bitmap.h"
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+struct EngineJob;
+
+// The decode bound of every image action but resize, and the range a bound must lie in.
+inline constexpr int minDecodeDimension = 16;
+inline constexpr int maxDecodeDimension = 16'384;
+// The most pixels the images of one images_pdf job may have together.
+inline constexpr double maxCombinedPixels = 40'000'000;
+
+// The first image of a file, upright (its orientation applied), its longer side at most
+// maxDimension pixels; the decoder scales while decoding. Throws ConversionFailure.
+Bitmap loadImage(const std::filesystem::path& file, long long maxDimension);
+
+// Fails with the 40 megapixel message when the stored sizes of the images add up to more than
+// maxCombinedPixels. Reads headers only.
+void checkCombinedPixels(const std::vector<std::filesystem::path>& images);
+
+// The native image actions: image_png, image_jpeg, resize and images_pdf.
+bool isImageAction(std::string_view action);
+void runImageAction(EngineJob& job);
+
+} // namespace sorvane

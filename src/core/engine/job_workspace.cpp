@@ -1,0 +1,97 @@
+#include "core/engine/job_workspace.h"
+
+#include "core/engine/cancellation_token.h"
+#include "core/engine/conversion_failure.h"
+#include "core/platform/pdf_document.h"
+#include "core/platform/uuid.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
+
+// Writes the bytes to a temporary name and renames it into place, so a staged file is either
+// complete or absent.
+void writeAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
+{
+    const std::filesystem::path partial = file.string() + ".partial";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throwErrno();
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            ::unlink(partial.c_str());
+            throw std::system_error(error, std::generic_category());
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 || ::rename(partial.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(partial.c_str());
+        throw std::system_error(error, std::generic_category());
+    }
+}
+
+} // namespace
+
+JobWorkspace::JobWorkspace(const std::filesystem::path& outputFolder, std::uint64_t outputBudget)
+    : path_(outputFolder / (".sorvane-" + Uuid::random().text())), budget_(outputBudget)
+{
+    if (::mkdir(path_.c_str(), 0700) != 0)
+        throwErrno();
+    // The mode given to mkdir is narrowed by the umask; the workspace is private either way.
+    if (::chmod(path_.c_str(), 0700) != 0) {
+        const int error = errno;
+        ::rmdir(path_.c_str());
+        throw std::system_error(error, std::generic_category());
+    }
+}
+
+JobWorkspace::~JobWorkspace()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void JobWorkspace::stage(std::span<const std::uint8_t> bytes, const std::string& name, const CancellationToken& token)
+{
+    token.check();
+    if (bytes.empty())
+        throw ConversionFailure::message("The conversion produced an empty file.");
+    stagedBytes_ += bytes.size();
+    if (stagedBytes_ > budget_)
+        throw ConversionFailure::message("This job exceeds the 1 GB output safety limit. Process fewer pages or files.");
+    const std::filesystem::path file = path_ / Uuid::random().text();
+    writeAtomically(file, bytes);
+    staged_.push_back(StagedOutput{file, name});
+}
+
+void JobWorkspace::stagePDF(const std::string& name, const PdfDocument& document, const CancellationToken& token)
+{
+    const auto unverified = [] { return ConversionFailure::message("The resulting PDF could not be verified."); };
+    const std::vector<std::uint8_t> bytes = document.save();
+    if (bytes.empty())
+        throw unverified();
+    const std::optional<PdfDocument> reopened = PdfDocument::open(bytes);
+    if (!reopened || reopened->isLocked() || reopened->pageCount() != document.pageCount()
+        || reopened->pageCount() == 0) {
+        throw unverified();
+    }
+    stage(bytes, name, token);
+}
+
+} // namespace sorvane

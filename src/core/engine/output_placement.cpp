@@ -1,0 +1,76 @@
+#include "core/engine/output_placement.h"
+
+#include "core/engine/cancellation_token.h"
+#include "core/engine/conversion_failure.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+// Inputs may be named through symbolic links or relative parts; compare resolved paths.
+std::filesystem::path comparable(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
+    return resolved.empty() ? path.lexically_normal() : resolved;
+}
+
+} // namespace
+
+std::filesystem::path promote(const std::filesystem::path& staged, const std::string& name,
+                              const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources)
+{
+    // Only the last component, so that a name can never reach outside the folder.
+    const std::filesystem::path fileName = std::filesystem::path(name).filename();
+    const std::string stem = fileName.stem().string();
+    const std::string extension = fileName.extension().string(); // with its point, or empty
+
+    std::vector<std::filesystem::path> inputs;
+    inputs.reserve(sources.size());
+    for (const auto& source : sources)
+        inputs.push_back(comparable(source));
+
+    for (int attempt = 0; attempt < maxPlacementCandidates; ++attempt) {
+        const std::string candidateName =
+            attempt == 0 ? stem + extension : stem + "-converted-" + std::to_string(attempt + 1) + extension;
+        const std::filesystem::path candidate = folder / candidateName;
+        if (std::find(inputs.begin(), inputs.end(), comparable(candidate)) != inputs.end())
+            continue;
+        if (::linkat(AT_FDCWD, staged.c_str(), AT_FDCWD, candidate.c_str(), 0) == 0)
+            return candidate;
+        if (errno != EEXIST)
+            throw ConversionFailure::message("Could not save the result. Check folder permissions and free space.");
+    }
+    throw ConversionFailure::message("Too many output filename collisions. Choose another folder.");
+}
+
+std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged, const std::filesystem::path& folder,
+                                            const std::vector<std::filesystem::path>& sources,
+                                            const CancellationToken& token,
+                                            const std::function<void(const std::filesystem::path&)>& placed)
+{
+    std::vector<std::filesystem::path> results;
+    try {
+        for (const StagedOutput& output : staged) {
+            token.check();
+            results.push_back(promote(output.file, output.name, folder, sources));
+            if (placed)
+                placed(results.back());
+        }
+    } catch (...) {
+        for (const auto& result : results) {
+            std::error_code ignored;
+            std::filesystem::remove(result, ignored);
+        }
+        throw;
+    }
+    return results;
+}
+
+} // namespace sorvane

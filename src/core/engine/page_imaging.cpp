@@ -1,0 +1,79 @@
+#include "core/engine/page_imaging.h"
+
+#include "core/engine/conversion_failure.h"
+#include "core/files/file_inspector.h"
+#include "core/platform/image.h"
+#include "core/platform/pdf_document.h"
+#include "core/platform/platform_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace sorvane {
+
+Bitmap renderPage(const PdfPage& page, double scale)
+{
+    const PdfRect box = page.mediaBox();
+    if (!(std::isfinite(box.width) && std::isfinite(box.height) && box.width > 0 && box.height > 0)
+        || box.width * box.height * scale * scale > maxRenderPixels) {
+        throw ConversionFailure::message("This page exceeds the 40 megapixel rendering limit.");
+    }
+    try {
+        return page.render(scale, PdfBackground::white);
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("This page could not be rendered.");
+    } catch (const std::bad_alloc&) {
+        throw ConversionFailure::message("This page could not be rendered.");
+    }
+}
+
+std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality)
+{
+    const double q = std::min(quality, 1.0);
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (jpeg && image.hasAlpha()) {
+            Bitmap flat = [&] {
+                try {
+                    return flattenOntoWhite(image);
+                } catch (const std::bad_alloc&) {
+                    throw ConversionFailure::message("Insufficient memory to flatten this image.");
+                } catch (const PlatformError&) {
+                    throw ConversionFailure::message("Could not flatten transparency.");
+                }
+            }();
+            bytes = encodeImage(flat, ImageFormat::jpeg, q);
+        } else {
+            bytes = encodeImage(image, jpeg ? ImageFormat::jpeg : ImageFormat::png, q);
+        }
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("The output image could not be verified.");
+    }
+    if (bytes.empty() || countImages(bytes) != 1)
+        throw ConversionFailure::message("The output image could not be verified.");
+    return bytes;
+}
+
+std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::int64_t index)
+{
+    const PdfDocument document = FileInspector::pdf(pdf);
+    if (index < 0 || index >= document.pageCount())
+        throw ConversionFailure::message("That page no longer exists.");
+    const std::optional<PdfPage> page = document.page(static_cast<int>(index));
+    if (!page)
+        throw ConversionFailure::message("That page no longer exists.");
+    try {
+        const Bitmap image = page->thumbnail(thumbnailWidth, thumbnailHeight);
+        std::vector<std::uint8_t> png = encodeImage(image, ImageFormat::png, 1.0);
+        if (png.empty())
+            throw ConversionFailure::message("Could not preview this page.");
+        return png;
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("Could not preview this page.");
+    } catch (const std::bad_alloc&) {
+        throw ConversionFailure::message("Could not preview this page.");
+    }
+}
+
+} // namespace sorvane

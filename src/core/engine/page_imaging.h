@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/platform/bitmap.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace sorvane {
+
+class PdfPage;
+
+// Pixels per point of page images and text recognition (144 pixels per inch).
+inline constexpr double renderScale = 2.0;
+// The most pixels one rendered page may have.
+inline constexpr double maxRenderPixels = 40'000'000;
+// The box a page thumbnail is fitted into.
+inline constexpr int thumbnailWidth = 150;
+inline constexpr int thumbnailHeight = 190;
+
+// The page's media box drawn with its rotation at `scale`, over white. Throws ConversionFailure
+// when the page exceeds the 40 megapixel limit or cannot be rendered.
+Bitmap renderPage(const PdfPage& page, double scale);
+
+// PNG (the image as it is, alpha kept) or JPEG (flattened onto white) with quality min(q, 1);
+// the bytes are checked to read back as exactly one image. Throws ConversionFailure.
+std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality);
+
+// PNG bytes of the page at a zero-based index fitted into the thumbnail box. Throws
+// ConversionFailure (the PDF opening texts, a missing page, a failed preview).
+std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::int64_t index);
+
+} // namespace sorvane

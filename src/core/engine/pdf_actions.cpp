@@ -1,0 +1,129 @@
+#include "core/engine/pdf_actions.h"
+
+#include "core/engine/conversion_failure.h"
+#include "core/engine/engine_job.h"
+#include "core/engine/engine_options.h"
+#include "core/engine/page_range.h"
+#include "core/files/file_inspector.h"
+#include "core/platform/pdf_document.h"
+#include "core/platform/platform_error.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sorvane {
+
+namespace {
+
+[[noreturn]] void invalidPageList()
+{
+    throw ConversionFailure::message("Keep at least one page and use each page only once.");
+}
+
+// rotate_pdf, merge_pdf and split_pdf: every page of every input copied in document order.
+void copyPages(EngineJob& job)
+{
+    const std::string range = optionText(job.options, "range").value_or("");
+    PdfDocument combined = PdfDocument::create();
+    for (const auto& input : job.inputs) {
+        job.token.check();
+        const PdfDocument document = FileInspector::pdf(input);
+        const std::set<int> selected = pageRange(range, document.pageCount());
+        PdfDocument output = job.action == "merge_pdf" ? combined : PdfDocument::create();
+        for (int i = 0; i < document.pageCount(); ++i) {
+            job.token.check();
+            PdfPage page = copyOfPage(document, i);
+            if (job.action == "rotate_pdf") {
+                page.setRotation((page.rotation() + 90) % 360);
+                output.appendPage(page);
+            } else if (job.action == "merge_pdf" || selected.count(i) != 0) {
+                output.appendPage(page);
+            }
+            job.advance();
+        }
+        if (job.action == "rotate_pdf")
+            job.workspace.stagePDF(stemOf(input) + "-rotated.pdf", output, job.token);
+        else if (job.action == "split_pdf")
+            job.workspace.stagePDF(stemOf(input) + "-split.pdf", output, job.token);
+    }
+    if (job.action == "merge_pdf")
+        job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", combined, job.token);
+}
+
+// edit_pdf: the pages of the one input in the order of "pages", each turned by its entry in
+// "rotations".
+void editPages(EngineJob& job)
+{
+    const auto& input = job.inputs.front();
+    job.token.check();
+    const PdfDocument document = FileInspector::pdf(input);
+    const int count = document.pageCount();
+
+    std::vector<std::int64_t> pages;
+    if (auto listed = optionIntegerList(job.options, "pages")) {
+        pages = std::move(*listed);
+    } else {
+        for (int i = 0; i < count; ++i)
+            pages.push_back(i);
+    }
+    if (pages.empty())
+        invalidPageList();
+    std::set<std::int64_t> seen;
+    for (std::int64_t index : pages) {
+        if (index < 0 || index >= count || !seen.insert(index).second)
+            invalidPageList();
+    }
+    const auto rotations = optionIntegerMap(job.options, "rotations").value_or(
+        std::vector<std::pair<std::string, std::int64_t>>{});
+
+    PdfDocument output = PdfDocument::create();
+    for (std::int64_t index : pages) {
+        job.token.check();
+        PdfPage page = copyOfPage(document, static_cast<int>(index));
+        std::int64_t change = 0;
+        const std::string key = std::to_string(index);
+        auto found = std::find_if(rotations.begin(), rotations.end(), [&](const auto& r) { return r.first == key; });
+        if (found != rotations.end())
+            change = found->second;
+        if (change % 90 != 0)
+            throw ConversionFailure::message("Use quarter-turn page rotations.");
+        // The remainder keeps the sign of the sum: -90 is the same orientation as 270.
+        page.setRotation(static_cast<int>((page.rotation() + change) % 360));
+        output.appendPage(page);
+    }
+    job.workspace.stagePDF(stemOf(input) + "-edited.pdf", output, job.token);
+    job.advance(count);
+}
+
+} // namespace
+
+bool isPdfAction(std::string_view action)
+{
+    static constexpr std::string_view actions[] = {"pdf_png",   "pdf_jpeg", "rotate_pdf",   "merge_pdf",
+                                                   "split_pdf", "edit_pdf", "extract_text", "ocr"};
+    return std::find(std::begin(actions), std::end(actions), action) != std::end(actions);
+}
+
+PdfPage copyOfPage(const PdfDocument& document, int index)
+{
+    try {
+        std::optional<PdfPage> page = document.page(index);
+        if (!page)
+            throw ConversionFailure::message("Cannot read this page.");
+        return page->copy();
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("Cannot read this page.");
+    }
+}
+
+void runPdfAction(EngineJob& job)
+{
+    if (job.action == "pdf_png" || job.action == "pdf_jpeg")
+        exportPages(job, job.action == "pdf_jpeg");
+    else if (job.action == "edit_pdf")
+        editPages(job);
+    else
+        copyPages(job);
+}
+
+} // namespace sorvane
