@@ -1,0 +1,427 @@
+// Raster images on libvips: type recognition, header reads, bounded decoding and PNG/JPEG
+// encoding.
+
+#include "core/platform/image.h"
+
+#include "core/platform/platform_error.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace sorvane {
+namespace {
+
+// The loaders we accept and the type each stands for. Every other loader is blocked, so the
+// untrusted and exotic ones (ImageMagick for anything but BMP, PDF, SVG, matrix files, ...) never
+// see user files. AVIF and HEIC share the HEIF loader and are told apart by the compression.
+struct LoaderType {
+    std::string_view vipsClass; // loader class; its File, Buffer and Source variants share it
+    std::string_view identifier;
+    std::string_view extension;
+};
+
+constexpr LoaderType loaderTypes[] = {
+    {"VipsForeignLoadJpeg", "public.jpeg", "jpeg"},
+    {"VipsForeignLoadPng", "public.png", "png"},
+    {"VipsForeignLoadTiff", "public.tiff", "tiff"},
+    {"VipsForeignLoadWebp", "org.webmproject.webp", "webp"},
+    {"VipsForeignLoadNsgif", "com.compuserve.gif", "gif"},
+    {"VipsForeignLoadHeif", "public.heic", "heic"},
+    // ImageMagick is only asked about data that starts with the BMP signature.
+    {"VipsForeignLoadMagick", "com.microsoft.bmp", "bmp"},
+};
+constexpr LoaderType avifType{"VipsForeignLoadHeif", "public.avif", "avif"};
+
+// libvips's error text for this thread's last failure, which is then cleared.
+std::string takeVipsError(std::string_view fallback)
+{
+    char* text = vips_error_buffer_copy();
+    std::string message = text != nullptr ? text : "";
+    g_free(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? std::string(fallback) : message;
+}
+
+[[noreturn]] void throwVipsError(std::string_view fallback)
+{
+    throw PlatformError(takeVipsError(fallback));
+}
+
+void ignoreLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void ensureVips()
+{
+    static const bool ready = [] {
+        if (VIPS_INIT("sorvane") != 0) {
+            return false;
+        }
+        // libvips warns on stderr about damaged or unusual files it still reads; the app keeps no
+        // log and a real failure reaches the caller as an exception.
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, ignoreLogMessage, nullptr);
+        // Every call works on new data; cached operations would only hold memory.
+        vips_cache_set_max(8);
+        vips_cache_set_max_mem(32 * 1024 * 1024);
+        vips_cache_set_max_files(8);
+        vips_operation_block_set("VipsForeignLoad", TRUE);
+        for (const LoaderType& type : loaderTypes) {
+            vips_operation_block_set(std::string(type.vipsClass).c_str(), FALSE);
+        }
+        return true;
+    }();
+    if (!ready) {
+        throwVipsError("libvips could not start.");
+    }
+}
+
+struct ObjectUnref {
+    void operator()(void* object) const noexcept { g_object_unref(object); }
+};
+using ImagePtr = std::unique_ptr<VipsImage, ObjectUnref>;
+using SourcePtr = std::unique_ptr<VipsSource, ObjectUnref>;
+
+struct GFree {
+    void operator()(void* p) const noexcept { g_free(p); }
+};
+
+bool startsWithBmpSignature(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+bool fileStartsWithBmpSignature(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    return in.read(head, 2) && head[0] == 'B' && head[1] == 'M';
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The type of the loader class that libvips picked for some content.
+const LoaderType* typeForLoader(const char* loaderClass, bool bmpSignature)
+{
+    if (loaderClass == nullptr) {
+        return nullptr;
+    }
+    std::string_view name(loaderClass);
+    for (std::string_view suffix : {"File", "Buffer", "Source"}) {
+        if (name.ends_with(suffix)) {
+            name.remove_suffix(suffix.size());
+            break;
+        }
+    }
+    for (const LoaderType& type : loaderTypes) {
+        if (type.vipsClass == name) {
+            if (type.vipsClass == "VipsForeignLoadMagick" && !bmpSignature) {
+                return nullptr;
+            }
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
+// The decoded thumbnail as 8-bit sRGB with 3 bands, or 4 with alpha.
+ImagePtr toRgb8(ImagePtr image)
+{
+    VipsImage* out = nullptr;
+    if (image->Type != VIPS_INTERPRETATION_sRGB || image->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
+            throwVipsError("The image could not be converted to RGB.");
+        }
+        image.reset(out);
+    }
+    if (image->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (vips_cast_uchar(image.get(), &out, nullptr) != 0) {
+            throwVipsError("The image could not be converted to 8 bits.");
+        }
+        image.reset(out);
+    }
+    if (image->Bands > 4 || image->Bands == 2) {
+        // Extra channels beyond RGB + alpha (or grey + alpha left by an unusual profile).
+        const int keep = image->Bands == 2 ? 1 : 4;
+        if (vips_extract_band(image.get(), &out, 0, "n", keep, nullptr) != 0) {
+            throwVipsError("The image has unsupported channels.");
+        }
+        image.reset(out);
+    }
+    return image;
+}
+
+Bitmap toBitmap(VipsImage* image)
+{
+    std::size_t size = 0;
+    void* pixels = vips_image_write_to_memory(image, &size);
+    if (pixels == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    return Bitmap::adopt(image->Xsize, image->Ysize, image->Bands, static_cast<std::uint8_t*>(pixels),
+                         [](std::uint8_t* p) { g_free(p); });
+}
+
+// A Bitmap seen as a libvips image, without copying its pixels.
+ImagePtr wrap(const Bitmap& bitmap)
+{
+    VipsImage* image = vips_image_new_from_memory(bitmap.data(), bitmap.byteCount(), bitmap.width(),
+                                                  bitmap.height(), bitmap.bands(), VIPS_FORMAT_UCHAR);
+    if (image == nullptr) {
+        throwVipsError("The image could not be read.");
+    }
+    image->Type = bitmap.bands() <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+    return ImagePtr(image);
+}
+
+ImagePtr flattenWhite(ImagePtr image)
+{
+    if (image->Bands != 2 && image->Bands != 4) {
+        return image;
+    }
+    const double white[] = {255, 255, 255};
+    VipsArrayDouble* background = vips_array_double_new(white, image->Bands - 1);
+    VipsImage* out = nullptr;
+    const int failed = vips_flatten(image.get(), &out, "background", background, nullptr);
+    vips_area_unref(VIPS_AREA(background));
+    if (failed != 0) {
+        throwVipsError("The image could not be flattened.");
+    }
+    ImagePtr flat(out);
+    // Flattening computes in floating point; cast back to 8 bits per sample.
+    if (vips_cast_uchar(flat.get(), &out, nullptr) != 0) {
+        throwVipsError("The image could not be flattened.");
+    }
+    return ImagePtr(out);
+}
+
+} // namespace
+
+namespace detail {
+
+struct ImageSourceState {
+    std::filesystem::path path;      // set for files read through a file source
+    std::vector<std::uint8_t> bytes; // set for bytes and for BMP files
+    ImagePtr header;                 // opened lazily by libvips: no pixels decoded
+    const LoaderType* type = nullptr;
+    std::string identifier;
+    std::string extension;
+
+    bool fromBytes() const { return path.empty(); }
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::ImageSourceState;
+
+// Reads the header and settles the type; false when the content is not a recognised image.
+bool readHeader(ImageSourceState& state)
+{
+    VipsImage* header = nullptr;
+    if (state.fromBytes()) {
+        state.type = typeForLoader(vips_foreign_find_load_buffer(state.bytes.data(), state.bytes.size()),
+                                   startsWithBmpSignature(state.bytes));
+        if (state.type != nullptr) {
+            header = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access",
+                                                VIPS_ACCESS_SEQUENTIAL, nullptr);
+        }
+    } else {
+        SourcePtr source(vips_source_new_from_file(state.path.c_str()));
+        if (source) {
+            state.type = typeForLoader(vips_foreign_find_load_source(source.get()), false);
+            if (state.type != nullptr) {
+                header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+            }
+        }
+    }
+    if (header == nullptr) {
+        vips_error_clear();
+        return false;
+    }
+    state.header.reset(header);
+    if (state.type->vipsClass == "VipsForeignLoadHeif") {
+        const char* compression = nullptr;
+        if (vips_image_get_typeof(header, "heif-compression") != 0 &&
+            vips_image_get_string(header, "heif-compression", &compression) == 0 && compression != nullptr &&
+            std::string_view(compression) == "av1") {
+            state.type = &avifType;
+        }
+    }
+    state.identifier = state.type->identifier;
+    state.extension = state.type->extension;
+    return true;
+}
+
+// The JPEG decoder's own scale (1/2, 1/4 or 1/8) that keeps the longer side at least the bound;
+// 1 for other types or when no such scale exists.
+int jpegShrink(const ImageSourceState& state, int maxDimension)
+{
+    if (state.type->vipsClass != "VipsForeignLoadJpeg") {
+        return 1;
+    }
+    const int longer = std::max(state.header->Xsize, state.header->Ysize);
+    for (int shrink : {8, 4, 2}) {
+        if (longer / shrink >= maxDimension) {
+            return shrink;
+        }
+    }
+    return 1;
+}
+
+ImagePtr loadJpegShrunk(const ImageSourceState& state, int shrink)
+{
+    VipsImage* image = nullptr;
+    int failed = 0;
+    if (state.fromBytes()) {
+        failed = vips_jpegload_buffer(const_cast<std::uint8_t*>(state.bytes.data()), state.bytes.size(), &image,
+                                      "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    } else {
+        SourcePtr source(vips_source_new_from_file(state.path.c_str()));
+        failed = !source ? -1
+                         : vips_jpegload_source(source.get(), &image, "shrink", shrink, "access",
+                                                VIPS_ACCESS_SEQUENTIAL, nullptr);
+    }
+    if (failed != 0 || image == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    return ImagePtr(image);
+}
+
+} // namespace
+
+ImageSource::ImageSource(std::unique_ptr<detail::ImageSourceState> state) : state_(std::move(state)) {}
+ImageSource::ImageSource(ImageSource&&) noexcept = default;
+ImageSource& ImageSource::operator=(ImageSource&&) noexcept = default;
+ImageSource::~ImageSource() = default;
+
+std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
+{
+    ensureVips();
+    auto state = std::make_unique<ImageSourceState>();
+    // ImageMagick, the BMP decoder, reads from memory only.
+    if (fileStartsWithBmpSignature(path)) {
+        state->bytes = readWholeFile(path);
+        if (state->bytes.empty()) {
+            return std::nullopt;
+        }
+    } else {
+        state->path = path;
+    }
+    if (!readHeader(*state)) {
+        return std::nullopt;
+    }
+    return ImageSource(std::move(state));
+}
+
+std::optional<ImageSource> ImageSource::open(std::span<const std::uint8_t> bytes)
+{
+    ensureVips();
+    if (bytes.empty()) {
+        return std::nullopt;
+    }
+    auto state = std::make_unique<ImageSourceState>();
+    state->bytes.assign(bytes.begin(), bytes.end());
+    if (!readHeader(*state)) {
+        return std::nullopt;
+    }
+    return ImageSource(std::move(state));
+}
+
+const std::string& ImageSource::typeIdentifier() const { return state_->identifier; }
+const std::string& ImageSource::preferredExtension() const { return state_->extension; }
+
+int ImageSource::imageCount() const
+{
+    return std::max(1, vips_image_get_n_pages(state_->header.get()));
+}
+
+PixelSize ImageSource::pixelSize() const
+{
+    return PixelSize{state_->header->Xsize, state_->header->Ysize};
+}
+
+Bitmap ImageSource::decode(int maxDimension) const
+{
+    if (maxDimension < 1) {
+        throw std::invalid_argument("image decode bound below 1 pixel");
+    }
+    // Fit into a maxDimension square, shrinking only, with the orientation tag applied.
+    VipsImage* out = nullptr;
+    int failed = 0;
+    if (const int shrink = jpegShrink(*state_, maxDimension); shrink > 1) {
+        // vips_thumbnail leaves JPEG shrink-on-load out below a factor of 4, to keep a factor of 2
+        // for its resampler; libjpeg's scaled decoding is good enough for that and two to three
+        // times faster, so decode at 1/2, 1/4 or 1/8 size, never below the bound, and scale the rest.
+        ImagePtr loaded = loadJpegShrunk(*state_, shrink);
+        failed = vips_thumbnail_image(loaded.get(), &out, maxDimension, "height", maxDimension, "size",
+                                      VIPS_SIZE_DOWN, nullptr);
+    } else if (state_->fromBytes()) {
+        failed = vips_thumbnail_buffer(const_cast<std::uint8_t*>(state_->bytes.data()), state_->bytes.size(), &out,
+                                       maxDimension, "height", maxDimension, "size", VIPS_SIZE_DOWN, nullptr);
+    } else {
+        SourcePtr source(vips_source_new_from_file(state_->path.c_str()));
+        failed = !source ? -1
+                         : vips_thumbnail_source(source.get(), &out, maxDimension, "height", maxDimension, "size",
+                                                 VIPS_SIZE_DOWN, nullptr);
+    }
+    if (failed != 0 || out == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    ImagePtr image = toRgb8(ImagePtr(out));
+    return toBitmap(image.get());
+}
+
+std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
+{
+    ensureVips();
+    ImagePtr input = wrap(image);
+    void* data = nullptr;
+    std::size_t size = 0;
+    int failed = 0;
+    if (format == ImageFormat::png) {
+        failed = vips_pngsave_buffer(input.get(), &data, &size, "compression", 1, "filter",
+                                     VIPS_FOREIGN_PNG_FILTER_NONE, "strip", TRUE, nullptr);
+    } else {
+        ImagePtr flat = flattenWhite(std::move(input));
+        const double q = std::clamp(std::isnan(quality) ? 1.0 : std::min(quality, 1.0), 0.01, 1.0);
+        const int jpegQuality = std::clamp(static_cast<int>(std::lround(q * 100)), 1, 100);
+        failed = vips_jpegsave_buffer(flat.get(), &data, &size, "Q", jpegQuality, "strip", TRUE, nullptr);
+    }
+    std::unique_ptr<void, GFree> owned(data);
+    if (failed != 0 || data == nullptr) {
+        throwVipsError("The image could not be encoded.");
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+Bitmap flattenOntoWhite(const Bitmap& image)
+{
+    ensureVips();
+    ImagePtr flat = flattenWhite(wrap(image));
+    return toBitmap(flat.get());
+}
+
+int countImages(std::span<const std::uint8_t> bytes)
+{
+    std::optional<ImageSource> source = ImageSource::open(bytes);
+    return source ? source->imageCount() : 0;
+}
+
+} // namespace sorvane

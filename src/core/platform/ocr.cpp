@@ -1,0 +1,101 @@
+// Text recognition on Tesseract 5.
+
+#include "core/platform/ocr.h"
+
+#include "core/platform/image.h"
+#include "core/platform/platform_error.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <optional>
+
+namespace sorvane {
+
+namespace detail {
+struct TextRecognizerState {
+    tesseract::TessBaseAPI api;
+};
+} // namespace detail
+
+namespace {
+
+// Rendered pages come at 2 pixels per point; images without a stated resolution are read the same.
+constexpr int assumedPixelsPerInch = 144;
+constexpr int fullImageBound = 16384;
+
+struct DeleteText {
+    void operator()(char* text) const noexcept { delete[] text; }
+};
+
+std::string trimmedLine(const char* text)
+{
+    std::string line = text != nullptr ? text : "";
+    const auto end = line.find_last_not_of(" \t\r\n");
+    line.erase(end == std::string::npos ? 0 : end + 1);
+    const auto begin = line.find_first_not_of(" \t");
+    line.erase(0, begin == std::string::npos ? line.size() : begin);
+    return line;
+}
+
+} // namespace
+
+TextRecognizer::TextRecognizer() : state_(std::make_unique<detail::TextRecognizerState>())
+{
+    tesseract::TessBaseAPI& api = state_->api;
+    // Tesseract writes its diagnostics to stderr unless told otherwise; failures reach the caller
+    // as exceptions.
+    api.SetVariable("debug_file", "/dev/null");
+    // LSTM engine, English; the dictionaries load by default and guide the line decoder.
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        throw PlatformError("Tesseract could not load its English language data (eng.traineddata). "
+                            "Install tesseract-ocr-eng.");
+    }
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+}
+
+TextRecognizer::TextRecognizer(TextRecognizer&&) noexcept = default;
+TextRecognizer& TextRecognizer::operator=(TextRecognizer&&) noexcept = default;
+TextRecognizer::~TextRecognizer() = default;
+
+std::vector<std::string> TextRecognizer::recognize(const Bitmap& image)
+{
+    std::optional<Bitmap> flat;
+    if (image.hasAlpha()) {
+        flat.emplace(flattenOntoWhite(image));
+    }
+    const Bitmap& input = flat ? *flat : image;
+
+    tesseract::TessBaseAPI& api = state_->api;
+    api.SetImage(input.data(), input.width(), input.height(), input.bands(), static_cast<int>(input.stride()));
+    api.SetSourceResolution(assumedPixelsPerInch);
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
+        throw PlatformError("Tesseract could not recognise text in this image.");
+    }
+
+    std::vector<std::string> lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        do {
+            std::unique_ptr<char[], DeleteText> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            std::string line = trimmedLine(text.get());
+            if (!line.empty()) {
+                lines.push_back(std::move(line));
+            }
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api.Clear();
+    return lines;
+}
+
+std::vector<std::string> TextRecognizer::recognize(const std::filesystem::path& imageFile)
+{
+    std::optional<ImageSource> source = ImageSource::open(imageFile);
+    if (!source) {
+        throw PlatformError("The file is not a readable image.");
+    }
+    return recognize(source->decode(fullImageBound));
+}
+
+} // namespace sorvane

@@ -1,0 +1,52 @@
+#pragma once
+
+// Internal to the PDF wrapper: what a PdfDocument and a PdfPage hold, and the page geometry both
+// files use.
+
+#include "core/platform/mupdf_support.h"
+#include "core/platform/pdf_document.h"
+
+#include <memory>
+#include <optional>
+
+namespace sorvane::detail {
+
+struct PdfDocumentState {
+    mupdf::ContextPtr context; // declared first: dropped after everything made with it
+    mupdf::Owned<pdf_document> document;
+    // The graft map of the last document that pages were inserted from, so that resources shared
+    // by its pages are copied once. Only the last source is remembered, so a merge does not keep
+    // every earlier input open.
+    std::shared_ptr<PdfDocumentState> graftSource;
+    mupdf::Owned<pdf_graft_map> graftMap;
+
+    fz_context* ctx() const noexcept { return context.get(); }
+    pdf_document* doc() const noexcept { return document.get(); }
+
+    // Throws PlatformError when the document is password-protected and locked.
+    void requireUnlocked() const;
+
+    static std::shared_ptr<PdfDocumentState> make(mupdf::ContextPtr context, pdf_document* document);
+};
+
+struct PdfPageState {
+    std::shared_ptr<PdfDocumentState> owner; // declared first: outlives the page object
+    mupdf::Owned<pdf_obj> object;            // the page dictionary in owner's document
+    // Set on copies: the copy's own rotation, which is never written to the source document.
+    std::optional<int> rotationOfCopy;
+
+    fz_context* ctx() const noexcept { return owner->ctx(); }
+    // The page's current zero-based index in its document. Throws PlatformError when the page
+    // is no longer part of the page tree.
+    int index() const;
+    // Rotation as stored in the page dictionary (inherited values included), normalised.
+    int storedRotation() const;
+    int effectiveRotation() const { return rotationOfCopy ? *rotationOfCopy : storedRotation(); }
+    // The media box in unrotated page space; Letter size when the page has none.
+    fz_rect mediaBox() const;
+};
+
+// A rotation in degrees brought into 0, 90, 180, 270 (nearest quarter turn).
+int normaliseRotation(int degrees) noexcept;
+
+} // namespace sorvane::detail

@@ -1,0 +1,381 @@
+#include "core/platform/image.h"
+
+#include "core/platform/platform_error.h"
+#include "integration/platform/platform_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sorvane {
+namespace {
+
+using testing::TempDir;
+
+struct Unref {
+    void operator()(VipsImage* image) const noexcept { g_object_unref(image); }
+};
+using VipsPtr = std::unique_ptr<VipsImage, Unref>;
+
+class ImageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("test_platform_integration"), 0); }
+
+    // A solid colour image, optionally with alpha, made by libvips.
+    static VipsPtr solid(int width, int height, std::vector<double> colour)
+    {
+        VipsImage* black = nullptr;
+        EXPECT_EQ(vips_black(&black, width, height, "bands", static_cast<int>(colour.size()), nullptr), 0);
+        VipsPtr base(black);
+        std::vector<double> ones(colour.size(), 1.0);
+        VipsImage* coloured = nullptr;
+        EXPECT_EQ(vips_linear(base.get(), &coloured, ones.data(), colour.data(), static_cast<int>(colour.size()), "uchar",
+                              TRUE, nullptr),
+                  0);
+        coloured->Type = colour.size() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
+        return VipsPtr(coloured);
+    }
+
+    // A bitmap whose left half is one colour and right half another.
+    static Bitmap halves(int width, int height, std::array<std::uint8_t, 4> left, std::array<std::uint8_t, 4> right)
+    {
+        Bitmap bitmap(width, height, 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * 4),
+                            (x < width / 2 ? left : right).data(), 4);
+            }
+        }
+        return bitmap;
+    }
+
+    static const std::uint8_t* pixel(const Bitmap& bitmap, int x, int y)
+    {
+        return bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * bitmap.bands());
+    }
+
+    static void save(VipsImage* image, const std::filesystem::path& path, const char* options = "")
+    {
+        ASSERT_EQ(vips_image_write_to_file(image, (path.string() + options).c_str(), nullptr), 0) << vips_error_buffer();
+    }
+
+    TempDir dir;
+};
+
+// Collects libvips's informational log lines while alive.
+class VipsLog {
+public:
+    VipsLog()
+    {
+        handler_ = g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG), record, this);
+    }
+    ~VipsLog() { g_log_remove_handler("VIPS", handler_); }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    static void record(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        auto* log = static_cast<VipsLog*>(self);
+        std::lock_guard<std::mutex> lock(log->mutex_);
+        log->text_ += message;
+        log->text_ += '\n';
+    }
+    guint handler_ = 0;
+    std::mutex mutex_;
+    std::string text_;
+};
+
+TEST_F(ImageTest, RecognisesTypesWithPreferredExtensions)
+{
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* options;
+        const char* identifier;
+        const char* extension;
+        int bands; // decoded: GIF always comes with alpha
+    };
+    const Row rows[] = {
+        {"png", "a.png", "", "public.png", "png", 3},
+        {"jpeg", "a.jpg", "", "public.jpeg", "jpeg", 3},
+        {"tiff", "a.tif", "", "public.tiff", "tiff", 3},
+        {"webp", "a.webp", "", "org.webmproject.webp", "webp", 3},
+        {"gif", "a.gif", "", "com.compuserve.gif", "gif", 4},
+        {"heic", "a.heic", "[compression=hevc]", "public.heic", "heic", 3},
+        {"avif", "a.avif", "[compression=av1]", "public.avif", "avif", 3},
+        {"bmp", "a.bmp", "[format=bmp]", "com.microsoft.bmp", "bmp", 3},
+        {"extension does not matter", "photo.dat", "", "public.png", "png", 3},
+    };
+    VipsPtr image = solid(64, 48, {10, 200, 30});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto path = dir / row.file;
+        if (std::string(row.name) == "extension does not matter") {
+            save(image.get(), dir / "real.png");
+            std::filesystem::copy_file(dir / "real.png", path);
+        } else if (std::string(row.name) == "bmp") {
+            ASSERT_EQ(vips_magicksave(image.get(), path.c_str(), "format", "bmp", nullptr), 0) << vips_error_buffer();
+        } else {
+            save(image.get(), path, row.options);
+        }
+        std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->typeIdentifier(), row.identifier);
+        EXPECT_EQ(source->preferredExtension(), row.extension);
+        EXPECT_EQ(source->pixelSize().width, 64);
+        EXPECT_EQ(source->pixelSize().height, 48);
+        EXPECT_EQ(source->imageCount(), 1);
+        // The same from memory.
+        std::optional<ImageSource> fromBytes = ImageSource::open(testing::readFile(path));
+        ASSERT_TRUE(fromBytes);
+        EXPECT_EQ(fromBytes->typeIdentifier(), row.identifier);
+        const Bitmap decoded = fromBytes->decode(16384);
+        EXPECT_EQ(decoded.width(), 64);
+        EXPECT_EQ(decoded.bands(), row.bands);
+    }
+}
+
+TEST_F(ImageTest, OtherContentIsNoImage)
+{
+    testing::writeFile(dir / "doc.pdf", testing::makeNumberedPdf(1));
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
+    testing::writeFile(dir / "drawing.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+    const std::string text = "just text\n";
+    testing::writeFile(dir / "note.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    testing::writeFile(dir / "fake.bmp", std::vector<std::uint8_t>{'B', 'M', 0, 0, 0});
+
+    EXPECT_FALSE(ImageSource::open(dir / "doc.pdf"));
+    EXPECT_FALSE(ImageSource::open(dir / "drawing.svg"));
+    EXPECT_FALSE(ImageSource::open(dir / "note.txt"));
+    EXPECT_FALSE(ImageSource::open(dir / "fake.bmp"));
+    EXPECT_FALSE(ImageSource::open(dir / "missing.png"));
+    EXPECT_FALSE(ImageSource::open(std::span<const std::uint8_t>()));
+    EXPECT_EQ(countImages(testing::readFile(dir / "note.txt")), 0);
+}
+
+TEST_F(ImageTest, CountsFramesAndPages)
+{
+    // Three 10 x 10 frames stacked in one tall image.
+    VipsPtr strip = solid(10, 30, {0, 0, 255});
+    vips_image_set_int(strip.get(), "page-height", 10);
+    save(strip.get(), dir / "anim.gif");
+    save(strip.get(), dir / "pages.tif");
+    std::optional<ImageSource> gif = ImageSource::open(dir / "anim.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->imageCount(), 3);
+    std::optional<ImageSource> tiff = ImageSource::open(dir / "pages.tif");
+    ASSERT_TRUE(tiff);
+    EXPECT_EQ(tiff->imageCount(), 3);
+}
+
+TEST_F(ImageTest, OrientationTagIsAppliedWhenDecoding)
+{
+    // Stored 40 x 20, red on the left and blue on the right; orientation 6 means "turn a quarter
+    // clockwise to show", so upright it is 20 x 40 with red on top.
+    const Bitmap stored = halves(40, 20, {255, 0, 0, 255}, {0, 0, 255, 255});
+    VipsImage* wrapped = vips_image_new_from_memory(stored.data(), stored.byteCount(), 40, 20, 4, VIPS_FORMAT_UCHAR);
+    ASSERT_NE(wrapped, nullptr);
+    VipsPtr rgba(wrapped);
+    VipsImage* rgb = nullptr;
+    ASSERT_EQ(vips_extract_band(rgba.get(), &rgb, 0, "n", 3, nullptr), 0);
+    VipsPtr image(rgb);
+    image->Type = VIPS_INTERPRETATION_sRGB;
+    VipsImage* copied = nullptr;
+    ASSERT_EQ(vips_copy(image.get(), &copied, nullptr), 0);
+    VipsPtr tagged(copied);
+    vips_image_set_int(tagged.get(), VIPS_META_ORIENTATION, 6);
+    save(tagged.get(), dir / "turned.jpg", "[Q=95]");
+
+    std::optional<ImageSource> source = ImageSource::open(dir / "turned.jpg");
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->pixelSize().width, 40); // the stored size
+    EXPECT_EQ(source->pixelSize().height, 20);
+    const Bitmap upright = source->decode(16384);
+    ASSERT_EQ(upright.width(), 20);
+    ASSERT_EQ(upright.height(), 40);
+    EXPECT_GT(pixel(upright, 10, 5)[0], 200);
+    EXPECT_LT(pixel(upright, 10, 5)[2], 60);
+    EXPECT_GT(pixel(upright, 10, 35)[2], 200);
+    EXPECT_LT(pixel(upright, 10, 35)[0], 60);
+
+    // The same when the decoder shrinks while loading.
+    VipsImage* larger = nullptr;
+    ASSERT_EQ(vips_resize(tagged.get(), &larger, 10.0, "kernel", VIPS_KERNEL_NEAREST, nullptr), 0);
+    VipsPtr large(larger);
+    vips_image_set_int(large.get(), VIPS_META_ORIENTATION, 6);
+    save(large.get(), dir / "turned-large.jpg", "[Q=95]");
+    const Bitmap small = ImageSource::open(dir / "turned-large.jpg")->decode(100);
+    ASSERT_EQ(small.width(), 50);
+    ASSERT_EQ(small.height(), 100);
+    EXPECT_GT(pixel(small, 25, 10)[0], 200);
+    EXPECT_GT(pixel(small, 25, 90)[2], 200);
+}
+
+TEST_F(ImageTest, DecodeBoundsTheLongerSide)
+{
+    VipsPtr photo = solid(4000, 3000, {120, 130, 140});
+    save(photo.get(), dir / "photo.jpg");
+    std::optional<ImageSource> source = ImageSource::open(dir / "photo.jpg");
+    ASSERT_TRUE(source);
+
+    VipsLog log;
+    const Bitmap bounded = source->decode(1600);
+    EXPECT_EQ(bounded.width(), 1600);
+    EXPECT_EQ(bounded.height(), 1200);
+    // The JPEG decoder produced 2000 x 1500 pixels, which were scaled to the bound; the full
+    // 4000 x 3000 image was never decoded.
+    EXPECT_NE(log.text().find("input size is 2000 x 1500"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("input size is 4000 x 3000"), std::string::npos) << log.text();
+
+    const Bitmap kept = source->decode(8000);
+    EXPECT_EQ(kept.width(), 4000);
+    EXPECT_EQ(kept.height(), 3000);
+    EXPECT_THROW(source->decode(0), std::invalid_argument);
+}
+
+TEST_F(ImageTest, LargeJpegShrinksWhileLoading)
+{
+    VipsPtr photo = solid(8000, 6000, {90, 90, 90});
+    save(photo.get(), dir / "large.jpg");
+    std::optional<ImageSource> source = ImageSource::open(dir / "large.jpg");
+    ASSERT_TRUE(source);
+    VipsLog log;
+    const Bitmap bounded = source->decode(1600);
+    EXPECT_EQ(bounded.width(), 1600);
+    EXPECT_EQ(bounded.height(), 1200);
+    // The JPEG decoder scaled by 1/4 while decoding: 2000 x 1500 pixels, never 8000 x 6000.
+    EXPECT_NE(log.text().find("input size is 2000 x 1500"), std::string::npos) << log.text();
+}
+
+TEST_F(ImageTest, HeaderReadDecodesNoPixels)
+{
+    // A PNG header claiming 30,000 x 30,000 RGB pixels (2.7 GB decoded) followed by a few bytes of
+    // image data only: the header reads at once; decoding it would fail.
+    auto crc = [](const std::vector<std::uint8_t>& chunk) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::uint8_t byte : chunk) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+    };
+    auto chunk = [&](std::vector<std::uint8_t>& out, const char* type, std::vector<std::uint8_t> data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, crc(body));
+    };
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    be32(header, 30000);
+    be32(header, 30000);
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0x00, 0x00});
+    testing::writeFile(dir / "huge.png", png);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<ImageSource> source = ImageSource::open(dir / "huge.png");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->typeIdentifier(), "public.png");
+    EXPECT_EQ(source->pixelSize().width, 30000);
+    EXPECT_EQ(source->pixelSize().height, 30000);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+    EXPECT_LT(vips_tracked_get_mem_highwater(), 64 * 1024 * 1024);
+}
+
+TEST_F(ImageTest, PngKeepsAlphaAndJpegIsWhiteWhereTransparent)
+{
+    const Bitmap image = halves(64, 32, {0, 0, 0, 0}, {200, 0, 0, 255});
+
+    const auto png = encodeImage(image, ImageFormat::png, 0.9);
+    EXPECT_EQ(countImages(png), 1);
+    std::optional<ImageSource> pngSource = ImageSource::open(png);
+    ASSERT_TRUE(pngSource);
+    EXPECT_EQ(pngSource->typeIdentifier(), "public.png");
+    const Bitmap pngBack = pngSource->decode(16384);
+    ASSERT_EQ(pngBack.bands(), 4);
+    EXPECT_EQ(pixel(pngBack, 5, 5)[3], 0);
+    EXPECT_EQ(pixel(pngBack, 50, 5)[0], 200);
+    EXPECT_EQ(pixel(pngBack, 50, 5)[3], 255);
+
+    const auto jpeg = encodeImage(image, ImageFormat::jpeg, 1.5); // above 1 encodes as 1
+    EXPECT_EQ(countImages(jpeg), 1);
+    std::optional<ImageSource> jpegSource = ImageSource::open(jpeg);
+    ASSERT_TRUE(jpegSource);
+    EXPECT_EQ(jpegSource->typeIdentifier(), "public.jpeg");
+    const Bitmap jpegBack = jpegSource->decode(16384);
+    ASSERT_EQ(jpegBack.bands(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(pixel(jpegBack, 5, 5)[k], 250) << k;
+    }
+    EXPECT_GT(pixel(jpegBack, 50, 5)[0], 180);
+    EXPECT_LT(pixel(jpegBack, 50, 5)[1], 30);
+}
+
+TEST_F(ImageTest, JpegQualityChangesSize)
+{
+    Bitmap noise(256, 256, 3);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < noise.byteCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise.data()[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+    const auto low = encodeImage(noise, ImageFormat::jpeg, 0.1);
+    const auto high = encodeImage(noise, ImageFormat::jpeg, 0.95);
+    EXPECT_LT(low.size() * 2, high.size());
+    EXPECT_EQ(countImages(encodeImage(noise, ImageFormat::jpeg, -1.0)), 1);
+}
+
+TEST_F(ImageTest, FlattenOntoWhite)
+{
+    const Bitmap image = halves(8, 2, {0, 0, 0, 0}, {0, 0, 255, 128});
+    const Bitmap flat = flattenOntoWhite(image);
+    ASSERT_EQ(flat.bands(), 3);
+    EXPECT_EQ(pixel(flat, 1, 0)[0], 255);
+    EXPECT_EQ(pixel(flat, 1, 0)[2], 255);
+    EXPECT_NEAR(pixel(flat, 6, 0)[0], 127, 2);
+    EXPECT_EQ(pixel(flat, 6, 0)[2], 255);
+}
+
+TEST_F(ImageTest, GreyAndSixteenBitImagesDecodeToRgb8)
+{
+    VipsPtr grey = solid(20, 10, {77});
+    save(grey.get(), dir / "grey.png");
+    VipsImage* wide = nullptr;
+    VipsPtr colour = solid(20, 10, {255, 0, 0});
+    ASSERT_EQ(vips_colourspace(colour.get(), &wide, VIPS_INTERPRETATION_RGB16, nullptr), 0);
+    VipsPtr sixteen(wide);
+    save(sixteen.get(), dir / "deep.png");
+
+    const Bitmap g = ImageSource::open(dir / "grey.png")->decode(100);
+    EXPECT_EQ(g.bands(), 3);
+    EXPECT_NEAR(pixel(g, 3, 3)[1], 77, 1);
+    const Bitmap d = ImageSource::open(dir / "deep.png")->decode(100);
+    EXPECT_EQ(d.bands(), 3);
+    EXPECT_GT(pixel(d, 3, 3)[0], 250);
+    EXPECT_LT(pixel(d, 3, 3)[1], 5);
+}
+
+} // namespace
+} // namespace sorvane
