@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/bridge/engine_service.h"
+
+#include <memory>
+
+namespace sorvane {
+
+// The engine the tray application's bridge uses.
+std::unique_ptr<EngineService> createEngineService();
+
+} // namespace sorvane
