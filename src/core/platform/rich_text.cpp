@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <iconv.h>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvane {
@@ -49,9 +51,25 @@ constexpr std::array<SpecialCharacter, 24> specialCharacters = {{
     {"rtlmark", 0x200F}, {"zwbo", 0x200B},
 }};
 
-bool isDestinationSkipped(std::string_view word)
+// What a control word means for the text, looked up once per word in a table built from the
+// two lists above.
+struct WordMeaning {
+    bool skipsDestination = false;
+    char32_t character = 0; // 0: none
+};
+
+WordMeaning meaningOf(std::string_view word)
 {
-    return std::find(skippedDestinations.begin(), skippedDestinations.end(), word) != skippedDestinations.end();
+    static const std::unordered_map<std::string_view, WordMeaning> table = [] {
+        std::unordered_map<std::string_view, WordMeaning> t;
+        for (std::string_view w : skippedDestinations)
+            t[w].skipsDestination = true;
+        for (const SpecialCharacter& special : specialCharacters)
+            t[special.word].character = special.character;
+        return t;
+    }();
+    const auto it = table.find(word);
+    return it == table.end() ? WordMeaning{} : it->second;
 }
 
 struct IconvDeleter {
@@ -77,12 +95,20 @@ public:
         }
     }
 
+    // Whether bytes map one to one to characters through a built-in table.
+    bool isSingleByteTable() const { return !converter_; }
+
+    char32_t character(std::uint8_t b) const
+    {
+        return codePage_ == 10000 ? macRomanCharacter(b) : windows1252Character(b);
+    }
+
     // Decodes `bytes` and appends the text to `out`.
     void decode(const std::vector<std::uint8_t>& bytes, std::string& out) const
     {
         if (!converter_) {
             for (std::uint8_t b : bytes)
-                appendUtf8(out, codePage_ == 10000 ? macRomanCharacter(b) : windows1252Character(b));
+                appendUtf8(out, character(b));
             return;
         }
         auto handle = static_cast<iconv_t>(converter_.get());
@@ -118,7 +144,15 @@ class TextSink {
 public:
     explicit TextSink(CodePageDecoder& decoder) : decoder_(decoder) {}
 
-    void byte(std::uint8_t b) { bytes_.push_back(b); }
+    void byte(std::uint8_t b)
+    {
+        if (decoder_.isSingleByteTable()) {
+            flushSurrogate();
+            put(decoder_.character(b));
+        } else {
+            bytes_.push_back(b);
+        }
+    }
 
     void character(char32_t c)
     {
@@ -170,7 +204,11 @@ private:
         dropNotSign_ = false;
         // Control characters other than tab and line feed carry no text.
         const bool control = (c < 0x20 && c != U'\t' && c != U'\n') || c == 0x7F;
-        if (!drop && !control)
+        if (drop || control)
+            return;
+        if (c < 0x80)
+            text_.push_back(static_cast<char>(c));
+        else
             appendUtf8(text_, c);
     }
 
@@ -431,19 +469,18 @@ private:
             setCodePage(850);
             return;
         }
-        if (isDestinationSkipped(word)) {
+        const WordMeaning meaning = meaningOf(word);
+        if (meaning.skipsDestination) {
             if (!groups_.empty()) {
                 groups_.back().skipped = true;
                 groups_.back().attachment = word == "NeXTGraphic";
             }
             return;
         }
-        for (const SpecialCharacter& special : specialCharacters) {
-            if (special.word == word) {
-                if (!skipped())
-                    sink_.character(special.character);
-                return;
-            }
+        if (meaning.character != 0) {
+            if (!skipped())
+                sink_.character(meaning.character);
+            return;
         }
         // Any other control word is formatting.
     }
@@ -476,7 +513,11 @@ std::string rtfFromPlainText(std::string_view text)
     const auto appendUnit = [&out](char32_t unit) {
         // \u takes a signed 16-bit value; its "?" is the fallback for readers without Unicode.
         const int value = unit > 0x7FFF ? static_cast<int>(unit) - 0x10000 : static_cast<int>(unit);
-        out += "\\u" + std::to_string(value) + "?";
+        std::array<char, 16> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        out += "\\u";
+        out.append(digits.data(), end);
+        out += '?';
     };
     std::size_t pos = 0;
     while (pos < text.size()) {
