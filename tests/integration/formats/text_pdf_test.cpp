@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -151,6 +152,46 @@ TEST_F(TextPdfTest, InvalidUtf8AndNulBytesAreStillLaidOut)
     const auto extracted = extractedText(pdf);
     EXPECT_NE(extracted.find("before"), std::string::npos);
     EXPECT_NE(extracted.find("after"), std::string::npos);
+}
+
+TEST(TextLayout, PagesNeedingMoreThanOneLayoutPieceEndOnCharacterBoundaries)
+{
+    // "e" with a combining acute accent is one character of three bytes; a page holds about three
+    // times more bytes of it than of plain letters, so each page needs a larger piece of text.
+    TemporaryFolder folder;
+    const std::string text = repeated("e\xCC\x81", 100'000);
+    auto layout = TextLayout::create(folder.path() / "accents.pdf", 595, 842, text, 12);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->textSize(), text.size());
+    std::vector<std::size_t> drawnPerPage;
+    for (std::size_t position = 0; position < text.size();) {
+        layout->beginPage();
+        const std::size_t drawn = layout->drawFitting(position, textFrame);
+        layout->endPage();
+        ASSERT_GT(drawn, 0u);
+        EXPECT_EQ(drawn % 3, 0u) << "page " << drawnPerPage.size() << " ends inside a character";
+        drawnPerPage.push_back(drawn);
+        position += drawn;
+    }
+    layout->close();
+    ASSERT_GT(drawnPerPage.size(), 2u);
+    EXPECT_GT(drawnPerPage.front(), 8192u);
+    // Every full page holds the same; only the last one holds less.
+    EXPECT_TRUE(std::all_of(drawnPerPage.begin(), drawnPerPage.end() - 1,
+                            [&](std::size_t drawn) { return drawn == drawnPerPage.front(); }));
+    EXPECT_LE(drawnPerPage.back(), drawnPerPage.front());
+}
+
+TEST(TextLayout, FrameLowerThanOneLineDrawsNothing)
+{
+    TemporaryFolder folder;
+    auto layout = TextLayout::create(folder.path() / "low.pdf", 595, 842, "some text", 12);
+    ASSERT_TRUE(layout);
+    layout->beginPage();
+    EXPECT_EQ(layout->drawFitting(0, LayoutFrame{42, 42, 511, 5}), 0u);
+    EXPECT_EQ(layout->drawFitting(0, LayoutFrame{42, 42, 511, 758}), 9u);
+    layout->endPage();
+    layout->close();
 }
 
 } // namespace
