@@ -26,7 +26,10 @@ struct GraphemeClusters::Iterator {
 
 GraphemeClusters::GraphemeClusters(std::string_view text) : text_(text), iterator_(std::make_unique<Iterator>())
 {
-    if (text.empty())
+    // In ASCII text every character is one byte except CR LF, so ICU is not needed: there are no
+    // combining marks, joiners or prepended characters to group.
+    ascii_ = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (text.empty() || ascii_)
         return;
     // ICU reports boundaries as 32-bit offsets; inputs are far below that (256 MiB per file).
     if (text.size() > static_cast<std::size_t>(INT32_MAX))
@@ -49,6 +52,11 @@ std::optional<std::string_view> GraphemeClusters::next()
 {
     if (position_ >= text_.size())
         return std::nullopt;
+    if (ascii_) {
+        const std::size_t length = text_.compare(position_, 2, "\r\n") == 0 ? 2 : 1;
+        position_ += length;
+        return text_.substr(position_ - length, length);
+    }
     const std::int32_t boundary = iterator_->breaks->next();
     std::size_t end = boundary == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(boundary);
     if (end <= position_ || end > text_.size())

@@ -24,6 +24,7 @@ private:
     std::string_view text_;
     std::unique_ptr<Iterator> iterator_;
     std::size_t position_ = 0;
+    bool ascii_ = false;
 };
 
 // Calls visit(codePoint) for each code point of a UTF-8 text; an invalid sequence is U+FFFD.

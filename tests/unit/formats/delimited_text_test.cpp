@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"a\"" + acute + ",b", "c"}}},
         // A line break never absorbs the mark after it: CR ends the row, the mark starts the next.
         ReadRow{"CombiningMarkAfterCr", "a\r" + acute + "b", ",", {{"a"}, {acute + "b"}}},
-        ReadRow{"NonAscii", "Relatório,日本語\n", ",", {{"Relatório", "日本語"}}}),
+        ReadRow{"NonAscii", "Relatório,日本語\n", ",", {{"Relatório", "日本語"}}},
+        ReadRow{"CrLfInNonAsciiText", "é\r\n\"b\r\nc\"\r", ",", {{"é"}, {"b\r\nc"}}}),
     [](const testing::TestParamInfo<ReadRow>& row) { return row.param.name; });
 
 TEST(DelimitedText, UnclosedQuoteFails)
