@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/tools/tool_locations.h" // ToolSearchOverride, for tests of find's callers
+
+namespace sorvane {
+
+class CancellationToken;
+
+// Finds the local command-line tools and runs one of them confined by bubblewrap: no network,
+// writes only below one folder, a private temporary folder, a time-out, a cap on the diagnostic
+// output and cancellation through the job's token (spec.md Part 4.1). Stateless.
+class LocalToolchain {
+public:
+    // The first existing executable among the tool's fixed locations; never the user's PATH.
+    // "magick" reports ImageMagick 6's convert when no ImageMagick 7 is installed.
+    static std::optional<std::filesystem::path> find(const std::string& tool);
+
+    // Runs the tool confined, returns the log bytes (stdout+stderr interleaved). Throws
+    // ConversionFailure with the texts below, or std::system_error for the operating system.
+    static std::vector<std::uint8_t> run(const std::string& tool,
+                                         const std::vector<std::string>& arguments,
+                                         const std::filesystem::path& in,
+                                         CancellationToken& token,
+                                         double timeout,
+                                         const std::map<std::string, std::string>& environment = {},
+                                         const std::set<int>& accepted = {0},
+                                         const std::optional<std::filesystem::path>& writableRoot = std::nullopt);
+
+    // Limits of Part 4.1.
+    static constexpr double pollInterval = 0.04;                    // seconds
+    static constexpr std::uint64_t logLimit = 16'777'216;           // bytes the log may reach
+    static constexpr const char* temporaryFolderName = ".engine-tmp";
+    static constexpr const char* sandboxTool = "bwrap";
+    static constexpr const char* officeTool = "soffice";
+
+    // The user-facing texts of Part 4.1.
+    static std::string missingToolText(const std::string& tool);
+    static std::string rejectedExitText(const std::string& tool, int status);
+    static constexpr const char* timedOutText = "The local engine timed out. Try a smaller file or selection.";
+    static constexpr const char* tooMuchOutputText = "The engine produced too much diagnostic output.";
+    // Linux only: bwrap could not set up the sandbox (for example, user namespaces are not allowed),
+    // so the tool never ran; its exit status would say nothing about the file.
+    static std::string sandboxFailureText(const std::string& tool, const std::string& reason);
+};
+
+} // namespace sorvane

@@ -1,0 +1,151 @@
+#include "core/tools/sandbox_arguments.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+extern char** environ; // NOLINT: POSIX declares it only in <unistd.h> with _GNU_SOURCE
+
+namespace sorvane {
+namespace {
+
+constexpr char quote = '"';
+
+// The variables that point a tool's temporary and cache files into the working directory.
+constexpr std::array<std::string_view, 3> temporaryVariables = {"TMPDIR", "MAGICK_TEMPORARY_PATH", "XDG_CACHE_HOME"};
+
+std::string_view nameOf(std::string_view entry)
+{
+    const auto equals = entry.find('=');
+    return equals == std::string_view::npos ? entry : entry.substr(0, equals);
+}
+
+void setEntry(std::vector<std::string>& entries, std::string_view name, std::string_view value)
+{
+    std::string entry = std::string(name) + "=" + std::string(value);
+    auto existing = std::find_if(entries.begin(), entries.end(),
+                                 [name](const std::string& e) { return nameOf(e) == name; });
+    if (existing != entries.end())
+        *existing = std::move(entry);
+    else
+        entries.push_back(std::move(entry));
+}
+
+} // namespace
+
+std::string SandboxArguments::escapeProfileString(std::string_view path)
+{
+    std::string backslashes;
+    backslashes.reserve(path.size());
+    for (const char c : path) {
+        if (c == '\\')
+            backslashes += "\\\\";
+        else
+            backslashes += c;
+    }
+    std::string escaped;
+    escaped.reserve(backslashes.size());
+    for (const char c : backslashes) {
+        if (c == quote)
+            escaped += "\\\"";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string SandboxArguments::profile(const std::filesystem::path& writableRoot,
+                                      const std::optional<std::filesystem::path>& socketFolder)
+{
+    std::string text = "(version 1)(allow default)(deny network*)(deny file-write*)(allow file-write* (subpath ";
+    text += quote;
+    text += escapeProfileString(writableRoot.string());
+    text += quote;
+    text += ") (literal ";
+    text += quote;
+    text += "/dev/null";
+    text += quote;
+    text += "))";
+    if (socketFolder) {
+        text += "(allow network* (local unix-socket))(allow file-write* (subpath ";
+        text += quote;
+        text += socketFolder->string(); // not escaped: the folder's name is ours
+        text += quote;
+        text += "))";
+    }
+    return text;
+}
+
+std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequest& request)
+{
+    std::vector<std::string> argv = {
+        request.sandboxProgram.string(),
+        // Everything readable, nothing writable; /tmp included (a tool's TMPDIR is in the workspace).
+        "--ro-bind", "/", "/",
+        // A private /dev with null, zero, random, urandom, tty and a private /dev/shm.
+        "--dev", "/dev",
+        "--proc", "/proc",
+    };
+    // The writable places go on top of the read-only view; the root last, so that a root below
+    // the pipe folder stays visible.
+    if (request.socketFolder) {
+        argv.insert(argv.end(), {"--bind", request.socketFolder->string(), request.socketFolder->string()});
+        if (request.pipeFolder)
+            argv.insert(argv.end(), {"--bind", request.socketFolder->string(), request.pipeFolder->string()});
+    }
+    if (request.writableRoot)
+        argv.insert(argv.end(), {"--bind", request.writableRoot->string(), request.writableRoot->string()});
+    argv.insert(argv.end(), {
+        "--unshare-net",     // only a private loopback: no network (Unix sockets: SocketFilter)
+        "--unshare-pid",     // bwrap's own init; when it dies, every process of the tool dies
+        "--die-with-parent", // bwrap and its init are killed when the runner goes away
+        "--new-session",     // no access to the runner's terminal
+        "--cap-drop", "ALL", // run as root, the tool could otherwise remount "/" writable
+    });
+    if (request.statusDescriptor >= 0)
+        argv.insert(argv.end(), {"--json-status-fd", std::to_string(request.statusDescriptor)});
+    if (request.filterDescriptor >= 0)
+        argv.insert(argv.end(), {"--seccomp", std::to_string(request.filterDescriptor)});
+    argv.insert(argv.end(), {"--chdir", request.workingDirectory.string(), "--", request.tool.string()});
+    argv.insert(argv.end(), request.toolArguments.begin(), request.toolArguments.end());
+    return argv;
+}
+
+std::vector<std::string> SandboxArguments::environment(const std::vector<std::string>& host,
+                                                       const std::filesystem::path& temporaryFolder,
+                                                       const std::map<std::string, std::string>& caller)
+{
+    std::vector<std::string> entries = host;
+    for (const auto name : temporaryVariables)
+        setEntry(entries, name, temporaryFolder.string());
+    for (const auto& [name, value] : caller)
+        setEntry(entries, name, value);
+    return entries;
+}
+
+std::vector<std::string> SandboxArguments::hostEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+std::filesystem::path SandboxArguments::officePipeFolder(const std::filesystem::path& workingDirectory,
+                                                        const std::filesystem::path& writableRoot,
+                                                        const std::filesystem::path& varTmp)
+{
+    const auto below = [&varTmp](const std::filesystem::path& path) {
+        const auto relative = path.lexically_relative(varTmp);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    return below(workingDirectory) || below(writableRoot) ? std::filesystem::path("/tmp") : varTmp;
+}
+
+std::string SandboxArguments::officeSocketArgument(const std::filesystem::path& socketFolder)
+{
+    return "-env:OSL_SOCKET_PATH=" + socketFolder.string();
+}
+
+} // namespace sorvane

@@ -1,0 +1,328 @@
+// The sandbox with the real bwrap: no network, writes only below the writable root (and /dev/null,
+// and soffice's socket folder), odd root paths, and no tool without the sandbox.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/engine/cancellation_token.h"
+#include "core/tools/local_toolchain.h"
+#include "tool_test_support.h"
+
+namespace sorvane {
+namespace {
+
+using test::TemporaryFolder;
+using test::text;
+using test::writeTool;
+
+// Expects run to fail with exactly `message`.
+template <typename Run>
+void expectFailure(Run&& run, const std::string& message)
+{
+    try {
+        run();
+        ADD_FAILURE() << "expected the failure: " << message;
+    } catch (const ConversionFailure& failure) {
+        EXPECT_EQ(failure.description(), message);
+    }
+}
+
+class Sandbox : public testing::Test {
+protected:
+    TemporaryFolder folder_;
+    std::filesystem::path bin_ = folder_.folder("bin");
+    std::filesystem::path work_ = folder_.folder("work");
+    CancellationToken token_;
+};
+
+class Listener {
+public:
+    Listener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)
+            throw std::runtime_error("listener");
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~Listener() { ::close(fd_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    int port() const { return port_; }
+    // Accepts one waiting connection; false when none is waiting.
+    bool acceptOne()
+    {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0)
+            return false;
+        ::close(client);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+bool connectOutside(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+TEST_F(Sandbox, NetworkConnectionIsDenied)
+{
+    Listener listener;
+    // Outside the sandbox the listener takes connections.
+    ASSERT_TRUE(connectOutside(listener.port()));
+    usleep(50'000);
+    ASSERT_TRUE(listener.acceptOne());
+
+    writeTool(bin_, "netprobe",
+              "if exec 3<>\"/dev/tcp/127.0.0.1/$1\"; then echo CONNECTED; exit 0; fi\n"
+              "echo REFUSED; exit 7\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = LocalToolchain::run("netprobe", {std::to_string(listener.port())}, work_, token_, 30, {}, {0, 7});
+    EXPECT_NE(text(log).find("REFUSED"), std::string::npos) << text(log);
+    EXPECT_EQ(text(log).find("CONNECTED"), std::string::npos) << text(log);
+    usleep(50'000);
+    EXPECT_FALSE(listener.acceptOne());
+    expectFailure([&] { LocalToolchain::run("netprobe", {std::to_string(listener.port())}, work_, token_, 30); },
+                  "netprobe could not process this file (exit 7). Check that the file is valid and the selected "
+                  "options fit its content.");
+}
+
+// A Unix socket in a file outside the sandbox: the desktop's D-Bus session bus, the X server or a
+// docker socket would let a tool act outside. The network namespace does not stop these; the
+// socket filter does.
+class UnixListener {
+public:
+    explicit UnixListener(const std::filesystem::path& path) : path_(path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)
+            throw std::runtime_error("unix listener");
+    }
+    ~UnixListener()
+    {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    UnixListener(const UnixListener&) = delete;
+    UnixListener& operator=(const UnixListener&) = delete;
+    bool acceptOne()
+    {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0)
+            return false;
+        ::close(client);
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+TEST_F(Sandbox, UnixSocketsOutsideAreDenied)
+{
+    UnixListener listener(folder_.path() / "outside.sock");
+    std::filesystem::create_symlink(SORVANE_UNIX_SOCKET_PROBE, bin_ / "unixprobe");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(
+        LocalToolchain::run("unixprobe", {(folder_.path() / "outside.sock").string()}, work_, token_, 30, {}, {0, 1}));
+    EXPECT_EQ(log, "socket: Permission denied\n");
+    EXPECT_FALSE(listener.acceptOne());
+    // Not even inside its own folder may an ordinary tool use Unix sockets.
+    EXPECT_EQ(text(LocalToolchain::run("unixprobe", {}, work_, token_, 30, {}, {0, 1})), "server: Permission denied\n");
+}
+
+TEST_F(Sandbox, OfficeEngineMayUseLocalUnixSockets)
+{
+    // The profile's "(allow network* (local unix-socket))" for soffice.
+    std::filesystem::create_symlink(SORVANE_UNIX_SOCKET_PROBE, bin_ / "soffice");
+    const ToolSearchOverride override({bin_});
+    EXPECT_EQ(text(LocalToolchain::run("soffice", {}, work_, token_, 30)), "UNIX-OK\n");
+}
+
+TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
+{
+    const auto outside = folder_.folder("outside");
+    const auto marker = test::freshMarker();
+    writeTool(bin_, "writer",
+              "echo inside > inside.txt && echo INSIDE-OK\n"
+              "mkdir -p deeper/folder && echo deep > deeper/folder/file.txt && echo DEEP-OK\n"
+              "echo null > /dev/null && echo DEVNULL-OK\n"
+              "echo out > \"$1/outside.txt\" || echo OUTSIDE-DENIED\n"
+              "echo tmp > \"/tmp/$2\" || echo TMP-DENIED\n"
+              "mount -o remount,rw / 2>/dev/null; mount -o remount,rw \"$1\" 2>/dev/null\n"
+              "echo again > \"$1/after-remount.txt\" || echo REMOUNT-DENIED\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(LocalToolchain::run("writer", {outside.string(), marker}, work_, token_, 30));
+    for (const char* line : {"INSIDE-OK", "DEEP-OK", "DEVNULL-OK", "OUTSIDE-DENIED", "TMP-DENIED", "REMOUNT-DENIED"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
+    EXPECT_NE(log.find("Read-only file system"), std::string::npos) << log;
+    EXPECT_EQ(test::readText(work_ / "inside.txt"), "inside\n");
+    EXPECT_TRUE(std::filesystem::exists(work_ / "deeper/folder/file.txt"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "after-remount.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/tmp") / marker));
+}
+
+TEST_F(Sandbox, WritableRootOtherThanTheWorkingDirectory)
+{
+    const auto root = folder_.folder("root");
+    writeTool(bin_, "writer",
+              "echo here > \"$1/in-root.txt\" && echo ROOT-OK\n"
+              "echo cwd > cwd.txt || echo CWD-DENIED\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(LocalToolchain::run("writer", {root.string()}, work_, token_, 30, {}, {0}, root));
+    EXPECT_NE(log.find("ROOT-OK"), std::string::npos) << log;
+    EXPECT_NE(log.find("CWD-DENIED"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(root / "in-root.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work_ / "cwd.txt"));
+}
+
+TEST_F(Sandbox, RootWithQuoteAndBackslashWorks)
+{
+    const auto odd = folder_.folder("we\"ird\\root Relatório");
+    writeTool(bin_, "writer", "echo made > made.txt && echo \"$PWD\"\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(LocalToolchain::run("writer", {}, odd, token_, 30));
+    EXPECT_EQ(log, odd.string() + "\n");
+    EXPECT_EQ(test::readText(odd / "made.txt"), "made\n");
+    EXPECT_TRUE(std::filesystem::is_directory(odd / ".engine-tmp"));
+}
+
+TEST_F(Sandbox, RootBehindASymbolicLinkIsResolved)
+{
+    const auto real = folder_.folder("real");
+    const auto link = folder_.path() / "link";
+    std::filesystem::create_directory_symlink(real, link);
+    writeTool(bin_, "writer", "echo made > \"$1/made.txt\" && echo OK\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(LocalToolchain::run("writer", {link.string()}, work_, token_, 30, {}, {0}, link));
+    EXPECT_NE(log.find("OK"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(real / "made.txt"));
+}
+
+TEST_F(Sandbox, OfficeGetsAPrivateSocketFolderThatIsRemoved)
+{
+    writeTool(bin_, "soffice",
+              "folder=\"${1#-env:OSL_SOCKET_PATH=}\"\n"
+              "echo \"$folder\"\n"
+              "stat -c %a \"$folder\"\n"
+              "touch \"$folder/probe\" && echo SOCKET-WRITABLE\n"
+              "touch \"/var/tmp/$MARK\" && test -e \"$folder/$MARK\" && echo PIPE-FOLDER-IS-SOCKET-FOLDER\n"
+              "shift; echo \"args:$*\"\n"
+              "exit \"${EXIT_WITH:-0}\"\n");
+    const ToolSearchOverride override({bin_});
+    const auto marker = test::freshMarker();
+    const auto log =
+        text(LocalToolchain::run("soffice", {"--headless", "--version"}, work_, token_, 30, {{"MARK", marker}}));
+    std::istringstream lines(log);
+    std::string folder;
+    std::string mode;
+    std::getline(lines, folder);
+    std::getline(lines, mode);
+    EXPECT_TRUE(folder.starts_with("/tmp/sv-")) << folder;
+    EXPECT_EQ(folder.size(), std::string("/tmp/sv-").size() + 8) << folder;
+    EXPECT_EQ(mode, "700");
+    EXPECT_NE(log.find("SOCKET-WRITABLE"), std::string::npos) << log;
+    EXPECT_NE(log.find("PIPE-FOLDER-IS-SOCKET-FOLDER"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/var/tmp") / marker));
+    EXPECT_NE(log.find("args:--headless --version"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    // Removed too when the run fails.
+    expectFailure(
+        [&] { LocalToolchain::run("soffice", {"--convert-to", "pdf"}, work_, token_, 30, {{"EXIT_WITH", "3"}}); },
+        "soffice could not process this file (exit 3). Check that the file is valid and the selected options fit "
+        "its content.");
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/tmp", error), end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename().string();
+        if (name.starts_with("sv-") && name.size() == 11) {
+            // Another run may own a folder like this; ours held the probe file.
+            EXPECT_FALSE(std::filesystem::exists(it->path() / "probe")) << it->path();
+        }
+    }
+}
+
+TEST_F(Sandbox, OtherToolsGetNoSocketFolderArgument)
+{
+    writeTool(bin_, "echoer", "echo \"args:$*\"\n");
+    const ToolSearchOverride override({bin_});
+    EXPECT_EQ(text(LocalToolchain::run("echoer", {"-a", "b c"}, work_, token_, 30)), "args:-a b c\n");
+}
+
+TEST_F(Sandbox, MissingToolFailsWithTheInstallText)
+{
+    const ToolSearchOverride override({bin_});
+    expectFailure([&] { LocalToolchain::run("7zz", {"i"}, work_, token_, 30); },
+                  "Install 7zz to use this local operation, then reopen the file.");
+    EXPECT_TRUE(std::filesystem::is_empty(work_));
+}
+
+TEST_F(Sandbox, MissingBwrapNeverRunsTheToolUnconfined)
+{
+    const auto root = folder_.folder("root");
+    std::filesystem::create_directories(root / "usr/bin");
+    writeTool(root / "usr/bin", "writer", "echo ran > \"$1/ran.txt\"\n");
+    const auto override = ToolSearchOverride::belowRoot(root);
+    expectFailure([&] { LocalToolchain::run("writer", {work_.string()}, work_, token_, 30); },
+                  "Install bwrap to use this local operation, then reopen the file.");
+    EXPECT_FALSE(std::filesystem::exists(work_ / "ran.txt"));
+}
+
+TEST_F(Sandbox, SandboxThatCannotStartIsNotAToolExit)
+{
+    // A stand-in for a bwrap that may not create namespaces: it fails before the tool runs.
+    const auto root = folder_.folder("root");
+    std::filesystem::create_directories(root / "usr/bin");
+    writeTool(root / "usr/bin", "bwrap", "echo 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n");
+    writeTool(root / "usr/bin", "tool", "exit 0\n");
+    const auto override = ToolSearchOverride::belowRoot(root);
+    expectFailure([&] { LocalToolchain::run("tool", {}, work_, token_, 30, {}, {0, 1}); },
+                  "tool could not start in the sandbox (setting up uid map: Permission denied). Check that bwrap may "
+                  "create namespaces on this system, then reopen the file.");
+}
+
+TEST_F(Sandbox, WorkingDirectoryThatDoesNotExistIsAnOperatingSystemError)
+{
+    writeTool(bin_, "tool", "exit 0\n");
+    const ToolSearchOverride override({bin_});
+    try {
+        LocalToolchain::run("tool", {}, work_ / "missing", token_, 30);
+        FAIL() << "expected an error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+} // namespace
+} // namespace sorvane
