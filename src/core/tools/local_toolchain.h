@@ -16,7 +16,7 @@ class CancellationToken;
 
 // Finds the local command-line tools and runs one of them confined by bubblewrap: no network,
 // writes only below one folder, a private temporary folder, a time-out, a cap on the diagnostic
-// output and cancellation through the job's token (spec.md Part 4.1). Stateless.
+// output and cancellation through the job's token. Stateless.
 class LocalToolchain {
 public:
     // The first existing executable among the tool's fixed locations; never the user's PATH.
@@ -34,14 +34,14 @@ public:
                                          const std::set<int>& accepted = {0},
                                          const std::optional<std::filesystem::path>& writableRoot = std::nullopt);
 
-    // Limits of Part 4.1.
+    // Limits of a run.
     static constexpr double pollInterval = 0.04;                    // seconds
     static constexpr std::uint64_t logLimit = 16'777'216;           // bytes the log may reach
     static constexpr const char* temporaryFolderName = ".engine-tmp";
     static constexpr const char* sandboxTool = "bwrap";
     static constexpr const char* officeTool = "soffice";
 
-    // The user-facing texts of Part 4.1.
+    // The user-facing texts of a run.
     static std::string missingToolText(const std::string& tool);
     static std::string rejectedExitText(const std::string& tool, int status);
     static constexpr const char* timedOutText = "The local engine timed out. Try a smaller file or selection.";

@@ -34,7 +34,7 @@ public:
     // two backslashes, then every double quote becomes a backslash and a double quote.
     static std::string escapeProfileString(std::string_view path);
 
-    // The sandbox profile of spec.md Part 4.1 (steps 3-5) for the escaped root and, for soffice,
+    // The sandbox profile text for the escaped root and, for soffice,
     // the socket folder. bwrap takes no profile; the text is the statement of the guarantees that
     // bubblewrapArguments() gives on Linux, and it is kept identical to what sandbox-exec receives.
     static std::string profile(const std::filesystem::path& writableRoot,

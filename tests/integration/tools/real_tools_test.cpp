@@ -1,4 +1,4 @@
-// Every tool of spec.md Part 4.2 that exists on Linux runs through LocalToolchain::run, confined by
+// Every local tool the engines call that exists on Linux runs through LocalToolchain::run, confined by
 // the real bwrap, with a trivial invocation. A tool that is not installed fails the row.
 
 #include <gtest/gtest.h>

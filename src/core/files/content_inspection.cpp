@@ -1,0 +1,155 @@
+#include "core/files/content_inspection.h"
+
+#include "core/engine/conversion_failure.h"
+#include "core/files/mapped_file.h"
+#include "core/files/utf8_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+struct KindExtensions {
+    std::string_view kind;
+    std::vector<std::string_view> extensions;
+};
+
+// Searched in this order; the first row that lists an extension gives its kind.
+const std::vector<KindExtensions> extensionTable{
+    {"video", {"mp4", "mov", "m4v"}},
+    {"audio", {"mp3", "m4a", "wav", "flac", "ogg", "opus", "aiff", "aif"}},
+    {"presentation", {"pptx", "ppt", "key"}},
+    {"spreadsheet", {"xlsx", "xls", "ods", "csv", "tsv", "numbers"}},
+    {"ebook", {"epub"}},
+    {"subtitle", {"srt", "vtt"}},
+    {"archive", {"zip", "tar", "gz", "gzip", "rar", "7z"}},
+    {"document", {"docx", "pages", "md", "markdown", "rtf", "rtfd", "txt", "html", "htm", "odt", "textclipping"}},
+};
+
+constexpr std::string_view zipContainerExtensions[] = {"docx", "pptx", "xlsx", "odt", "ods", "epub"};
+constexpr std::string_view utf8TextExtensions[] = {"txt", "md", "markdown", "html", "htm",
+                                                   "csv", "tsv", "srt",      "vtt"};
+constexpr std::string_view svgUnsafeMarkers[] = {"<!doctype", "<!entity", "<script", "href=", "href ="};
+constexpr std::string_view mediaPrefixes[] = {"ID3", "RIFF", "fLaC", "OggS", "FORM"};
+constexpr std::string_view mediaBoxes[] = {"ftyp", "mdat", "moov"};
+
+constexpr std::size_t textDecodeLimit = 2'097'152;
+constexpr std::size_t zipProbeLength = 512;
+
+template <typename Set>
+bool isOneOf(std::string_view value, const Set& set)
+{
+    return std::find(std::begin(set), std::end(set), value) != std::end(set);
+}
+
+bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set)
+{
+    return isOneOf<std::initializer_list<std::string_view>>(value, set);
+}
+
+std::string asciiLower(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string asciiUpper(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool startsWith(std::string_view data, std::string_view prefix) { return data.substr(0, prefix.size()) == prefix; }
+
+// The data's signature matches its image extension (webp, avif or bmp).
+bool matchesImageSignature(std::string_view ext, std::string_view data)
+{
+    if (ext == "webp")
+        return startsWith(data, "RIFF") && data.size() >= 12 && data.substr(8, 4) == "WEBP";
+    if (ext == "avif") {
+        return data.size() >= 8 && data.substr(4, 4) == "ftyp"
+               && (data.find("avif") != std::string_view::npos || data.find("avis") != std::string_view::npos);
+    }
+    return startsWith(data, "BM");
+}
+
+bool hasMediaSignature(std::string_view data)
+{
+    for (const auto prefix : mediaPrefixes) {
+        if (startsWith(data, prefix))
+            return true;
+    }
+    if (data.size() < 8)
+        return false;
+    return isOneOf(data.substr(4, 4), mediaBoxes) || static_cast<unsigned char>(data[0]) == 0xFF;
+}
+
+std::optional<std::string_view> kindOfExtension(std::string_view ext)
+{
+    for (const auto& row : extensionTable) {
+        if (isOneOf(ext, row.extensions))
+            return row.kind;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+FileInfo inspectContent(const std::filesystem::path& file)
+{
+    std::string ext = file.extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    ext = asciiLower(ext);
+    const std::string upperExt = asciiUpper(ext);
+
+    const MappedFile mapped(file);
+    const std::string_view data = mapped.bytes();
+    const bool looksLikeZip = startsWith(data.substr(0, zipProbeLength), "PK");
+    const std::string_view head = data.substr(0, textDecodeLimit);
+    const bool decoded = isValidUtf8(head);
+
+    if (ext == "svg" && decoded) {
+        const std::string text = asciiLower(head);
+        if (text.find("<svg") != std::string::npos) {
+            for (const auto marker : svgUnsafeMarkers) {
+                if (text.find(marker) != std::string::npos)
+                    throw ConversionFailure::message("Use a self-contained SVG without scripts or external references.");
+            }
+            return FileInfo{file, "image", "SVG · vector image"};
+        }
+    }
+
+    if (isOneOf(ext, {"webp", "avif", "bmp"})) {
+        if (!matchesImageSignature(ext, data))
+            throw ConversionFailure::message("This is not a valid " + upperExt + " image.");
+        return FileInfo{file, "image", upperExt + " · image"};
+    }
+
+    const auto kind = kindOfExtension(ext);
+    if (!kind) {
+        throw ConversionFailure::message(
+            "This file type is not supported. Choose a document, image, media file, subtitle or archive.");
+    }
+    if (isOneOf(ext, zipContainerExtensions) && !looksLikeZip)
+        throw ConversionFailure::message("This file is not a valid " + upperExt + " container.");
+    if (isOneOf(ext, utf8TextExtensions) && (!decoded || data.find('\0') != std::string_view::npos))
+        throw ConversionFailure::message("Choose a UTF-8 text file.");
+    if (*kind == "subtitle" && (!decoded || head.find("-->") == std::string_view::npos))
+        throw ConversionFailure::message("No valid subtitle cues were found.");
+    if ((*kind == "video" || *kind == "audio") && !hasMediaSignature(data))
+        throw ConversionFailure::message("This file does not contain a recognized local media stream.");
+    return FileInfo{file, std::string(*kind), upperExt + " · " + std::string(*kind)};
+}
+
+} // namespace sorvane

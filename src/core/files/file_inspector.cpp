@@ -1,0 +1,154 @@
+#include "core/files/file_inspector.h"
+
+#include "core/engine/conversion_failure.h"
+#include "core/files/content_inspection.h"
+#include "core/formats/clipping_text.h"
+#include "core/platform/image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+namespace {
+
+[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
+
+std::string lowerExtension(const std::filesystem::path& file)
+{
+    std::string ext = file.extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The path made absolute-normal (no "." or ".." parts) with every symbolic link resolved.
+std::filesystem::path resolved(const std::filesystem::path& file)
+{
+    const std::filesystem::path normal = file.lexically_normal();
+    char buffer[PATH_MAX];
+    if (::realpath(normal.c_str(), buffer) == nullptr)
+        throwErrno();
+    return buffer;
+}
+
+// The kind of a package document by its extension, or empty when the extension is not one.
+std::string_view packageKind(std::string_view ext)
+{
+    if (ext == "key")
+        return "presentation";
+    if (ext == "numbers")
+        return "spreadsheet";
+    if (ext == "pages" || ext == "rtfd")
+        return "document";
+    return {};
+}
+
+// Up to the first `count` bytes of the file. The descriptor is closed on every path out.
+std::string leadingBytes(const std::filesystem::path& file, std::size_t count)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throwErrno();
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, count - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category());
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::string pdfDetail(int pages) { return std::to_string(pages) + " pages · PDF"; }
+
+} // namespace
+
+PdfDocument FileInspector::pdf(const std::filesystem::path& file)
+{
+    std::optional<PdfDocument> document = PdfDocument::open(file);
+    if (!document)
+        throw ConversionFailure::message("This PDF is damaged or unreadable.");
+    if (document->isLocked())
+        throw ConversionFailure::message("Unlock this password-protected PDF in Preview and save a copy first.");
+    const int pages = document->pageCount();
+    if (pages < 1 || pages > maxPages)
+        throw ConversionFailure::message("PDFs must contain 1–500 pages.");
+    return std::move(*document);
+}
+
+FileInfo FileInspector::inspect(const std::filesystem::path& file)
+{
+    // A local file is named by an absolute path, as a file URL would be.
+    if (file.empty() || !file.is_absolute())
+        throw ConversionFailure::message("Choose a local file.");
+    const std::filesystem::path path = resolved(file);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        throwErrno();
+    const std::string ext = lowerExtension(path);
+
+    // Packages are folders that stand for one document; they are not size-checked.
+    if (const std::string_view kind = packageKind(ext); !kind.empty() && S_ISDIR(status.st_mode))
+        return FileInfo{path, std::string(kind), upper(ext) + " · package"};
+
+    if (!S_ISREG(status.st_mode))
+        throw ConversionFailure::message("Folders and unavailable files are not supported.");
+
+    if (ext == "textclipping") {
+        clippingText(path); // only its readability matters here
+        return FileInfo{path, "document", "Text clipping · document"};
+    }
+
+    if (status.st_size < 1 || static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        throw ConversionFailure::message("Choose a nonempty file smaller than 256 MB.");
+
+    if (leadingBytes(path, 5) == "%PDF-")
+        return FileInfo{path, "pdf", pdfDetail(pdf(path).pageCount())};
+
+    if (const std::optional<ImageSource> image = ImageSource::open(path)) {
+        const PixelSize size = image->pixelSize();
+        const double pixels = static_cast<double>(size.width) * static_cast<double>(size.height);
+        if (size.width < 1 || size.height < 1 || std::max(size.width, size.height) > maxImageSide
+            || pixels > maxImagePixels) {
+            throw ConversionFailure::message("Images must fit within 16,384 pixels per side and 80 megapixels.");
+        }
+        const std::string& type = image->preferredExtension();
+        return FileInfo{path, "image",
+                        std::to_string(size.width) + " × " + std::to_string(size.height) + " · "
+                            + (type.empty() ? std::string("Image") : upper(type))};
+    }
+
+    return inspectContent(path);
+}
+
+} // namespace sorvane
