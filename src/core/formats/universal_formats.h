@@ -1,0 +1,10 @@
+#pragma once
+
+// UniversalFormats: the built-in readers and writers of text-based formats that need no outside
+// converter (subtitles, delimited tables, the one-sheet workbook, plain-text PDFs). Stateless.
+#include "core/formats/delimited_text.h"
+#include "core/formats/subtitles.h"
+#include "core/formats/table.h"
+#include "core/formats/text_pdf.h"
+#include "core/formats/workbook.h"
+#include "core/formats/xml_escape.h"
