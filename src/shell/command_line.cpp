@@ -1,8 +1,11 @@
 #include "shell/command_line.h"
 
+#include "shell/inspect_command.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sorvane {
 
@@ -19,6 +22,10 @@ int runCommandLine(int argc, char** argv)
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
+    }
+    if (argc >= 3 && (std::strcmp(argv[1], "inspect") == 0 || std::strcmp(argv[1], "offers") == 0)) {
+        const std::vector<std::string> paths(argv + 2, argv + argc);
+        return std::strcmp(argv[1], "inspect") == 0 ? runInspectCommand(paths) : runOffersCommand(paths);
     }
     std::fputs(usage, stderr);
     return 2;

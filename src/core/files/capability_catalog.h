@@ -1,0 +1,45 @@
+#pragma once
+
+#include "channel/value.h"
+#include "core/files/file_capability.h"
+#include "core/files/file_info.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// Decides what the palette offers for a selection of inspected files: the formats they can be
+// converted to and the tools that apply to them. Pure functions over tables declared once; tool
+// availability is probed on every call, so installing a tool and reselecting changes the offer.
+class CapabilityCatalog {
+public:
+    static std::vector<FileCapability> formats(const std::vector<FileInfo>& files);
+    static std::vector<FileCapability> tools(const std::vector<FileInfo>& files);
+
+    // Why converting a file of this kind and lower-case source extension to the target cannot run,
+    // or nothing when it can.
+    static std::optional<std::string> requirement(const std::string& kind, const std::string& source,
+                                                  const std::string& target);
+
+    static OptionField field(std::string key, std::string label, channel::Value defaultValue, std::string type);
+
+    // The folder searched for the Pages, Numbers and Keynote application bundles.
+    static std::filesystem::path applicationsFolder();
+};
+
+// Points the application-bundle checks at another folder while it lives (tests only).
+class ApplicationsFolderOverride {
+public:
+    explicit ApplicationsFolderOverride(std::filesystem::path folder);
+    ~ApplicationsFolderOverride();
+    ApplicationsFolderOverride(const ApplicationsFolderOverride&) = delete;
+    ApplicationsFolderOverride& operator=(const ApplicationsFolderOverride&) = delete;
+
+private:
+    std::optional<std::filesystem::path> previous_;
+};
+
+} // namespace sorvane
