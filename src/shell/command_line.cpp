@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "shell/inspect_command.h"
+#include "shell/run_command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@ int runCommandLine(int argc, char** argv)
         const std::vector<std::string> paths(argv + 2, argv + argc);
         return std::strcmp(argv[1], "inspect") == 0 ? runInspectCommand(paths) : runOffersCommand(paths);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "run") == 0)
+        return runRunCommand(std::vector<std::string>(argv + 2, argv + argc));
     std::fputs(usage, stderr);
     return 2;
 }

@@ -19,11 +19,12 @@ namespace {
 [[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
 
 // Writes the bytes to a temporary name and renames it into place, so a staged file is either
-// complete or absent.
+// complete or absent. The mode is the usual one for new files (the umask applies): the placed
+// result is this very file, and the private workspace folder already hides it while staged.
 void writeAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
 {
     const std::filesystem::path partial = file.string() + ".partial";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throwErrno();
     std::size_t written = 0;

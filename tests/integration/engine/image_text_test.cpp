@@ -1,0 +1,193 @@
+// Image actions (format changes, resizing, orientation, combining) and text actions (text layer
+// and recognition).
+
+#include "engine_fixtures.h"
+
+#include "core/engine/image_actions.h"
+#include "core/engine/page_imaging.h"
+#include "core/platform/image.h"
+#include "core/platform/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane::engine_testing {
+namespace {
+
+const char* const decodeFailure = "Could not decode the image. Use a dimension between 16 and 16,384 pixels.";
+const char* const pixelFailure = "Combined images exceed 40 megapixels. Resize them first or combine fewer images.";
+
+PixelSize sizeOf(const fs::path& image)
+{
+    auto source = ImageSource::open(image);
+    if (!source)
+        throw std::runtime_error("not an image: " + image.string());
+    return source->pixelSize();
+}
+
+struct ResizeRow {
+    const char* name;
+    channel::Value maxDimension; // null: option absent
+    int width;                   // 0: fails
+    int height;
+};
+
+class Resize : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new TempFolder;
+        photo_ = makeImage(*folder_ / "Relatório.final.jpg", 4000, 3000);
+    }
+    static void TearDownTestSuite() { delete folder_; }
+    static TempFolder* folder_;
+    static fs::path photo_;
+};
+TempFolder* Resize::folder_ = nullptr;
+fs::path Resize::photo_;
+
+class ResizeTable : public Resize, public ::testing::WithParamInterface<ResizeRow> {};
+
+TEST_P(ResizeTable, BoundsTheLongerSideAndWritesPng)
+{
+    const ResizeRow& row = GetParam();
+    TempFolder out;
+    channel::Map options;
+    if (!row.maxDimension.isNull())
+        options["maxDimension"] = row.maxDimension;
+    const RunOutcome outcome = runEngine("resize", {photo_}, options, out.path());
+    if (row.width == 0) {
+        EXPECT_EQ(outcome.failure, decodeFailure);
+        EXPECT_TRUE(folderNames(out.path()).empty());
+        return;
+    }
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    ASSERT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"Relatório.final.png"});
+    const auto source = ImageSource::open(outcome.outputs.at(0));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->preferredExtension(), "png");
+    EXPECT_EQ(source->pixelSize().width, row.width);
+    EXPECT_EQ(source->pixelSize().height, row.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ResizeTable,
+                         ::testing::Values(ResizeRow{"Default", nullptr, 1600, 1200},
+                                           ResizeRow{"Explicit", 800, 800, 600},
+                                           ResizeRow{"Larger", 8000, 4000, 3000},
+                                           ResizeRow{"WrongTypeIsAbsent", "800", 1600, 1200},
+                                           ResizeRow{"TooSmall", 15, 0, 0},
+                                           ResizeRow{"TooLarge", 20000, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ImageActions, OrientationIsAppliedEverywhere)
+{
+    TempFolder folder;
+    // Stored 40 x 20, to be shown turned a quarter clockwise: 20 x 40 upright.
+    const fs::path photo = makeOrientedJpeg(folder / "photo.jpg", 40, 20, 6);
+    for (const char* action : {"image_png", "image_jpeg", "resize"}) {
+        const RunOutcome outcome = runEngine(action, {photo});
+        ASSERT_FALSE(outcome.failure) << action << ": " << *outcome.failure;
+        const PixelSize size = sizeOf(outcome.outputs.at(0));
+        EXPECT_EQ(size.width, 20) << action;
+        EXPECT_EQ(size.height, 40) << action;
+        fs::remove(outcome.outputs.at(0));
+    }
+    const RunOutcome combined = runEngine("images_pdf", {photo});
+    ASSERT_FALSE(combined.failure) << *combined.failure;
+    const PdfRect box = PdfDocument::open(combined.outputs.at(0))->page(0)->mediaBox();
+    EXPECT_EQ(box.width, 20);
+    EXPECT_EQ(box.height, 40);
+}
+
+TEST(ImageActions, TransparentPngBecomesJpegOnWhite)
+{
+    TempFolder folder;
+    const fs::path logo = makeImage(folder / "logo.png", 32, 32, 4, 0, 0); // black, fully transparent
+    const RunOutcome outcome = runEngine("image_jpeg", {logo});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"logo.jpg"});
+    const Bitmap decoded = ImageSource::open(outcome.outputs.at(0))->decode(16'384);
+    EXPECT_FALSE(decoded.hasAlpha());
+    EXPECT_GE(decoded.data()[0], 250);
+    EXPECT_GE(decoded.data()[decoded.byteCount() - 1], 250);
+}
+
+TEST(ImagesPdf, FortyMegapixelBudgetIsCheckedBeforeTheOutputFolder)
+{
+    TempFolder folder;
+    // 5,000 x 4,000 twice is exactly 40,000,000 pixels. Only headers are read for the budget.
+    runTool({"vips", "black", (folder / "a.png").string(), "5000", "4000"});
+    runTool({"vips", "black", (folder / "b.png").string(), "5000", "4000"});
+    const fs::path tiny = makeImage(folder / "c.png", 1, 1);
+    EXPECT_NO_THROW(checkCombinedPixels({folder / "a.png", folder / "b.png"}));
+
+    // A missing destination would fail with the system's error; the budget comes first.
+    const RunOutcome outcome =
+        runEngine("images_pdf", {folder / "a.png", folder / "b.png", tiny}, {}, folder / "missing");
+    EXPECT_EQ(outcome.failure, pixelFailure);
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+}
+
+TEST(ImagesPdf, CombinesIntoOnePdfNamedAfterTheFirstInput)
+{
+    TempFolder folder;
+    const std::vector<fs::path> inputs{makeImage(folder / "Relatório.final.png", 30, 20),
+                                       makeImage(folder / "b.jpg", 50, 40), makeImage(folder / "c.png", 10, 60, 4)};
+    const RunOutcome outcome = runEngine("images_pdf", inputs);
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"Relatório.final-combined.pdf"});
+    using Report = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(outcome.progress, (std::vector<Report>{{1, 3}, {2, 3}, {3, 3}}));
+    const PdfDocument combined = *PdfDocument::open(outcome.outputs.at(0));
+    ASSERT_EQ(combined.pageCount(), 3);
+    EXPECT_EQ(combined.page(1)->mediaBox().width, 50);
+    EXPECT_EQ(combined.page(2)->mediaBox().height, 60);
+}
+
+TEST(ExtractText, PagesAreSeparatedByTwoLineFeeds)
+{
+    TempFolder folder;
+    const fs::path input = makePdf(folder / "Relatório.final.pdf", {textPage({"alpha"}), textPage({"beta"})});
+    const RunOutcome outcome = runEngine("extract_text", {input});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"Relatório.final-text.txt"});
+    EXPECT_EQ(readText(outcome.outputs.at(0)), "alpha\n\nbeta\n\n");
+}
+
+// A scan: a page of text rendered to pixels and made into a PDF page without a text layer.
+fs::path makeScan(const fs::path& folder, const std::string& name, std::vector<std::string> lines)
+{
+    PageSpec page = textPage(std::move(lines));
+    page.width = 300;
+    page.height = 120;
+    const fs::path source = makePdf(folder / ("source-" + name), {page});
+    const Bitmap pixels = renderPage(*PdfDocument::open(source)->page(0), 3.0);
+    PdfDocument scan = PdfDocument::create();
+    scan.appendPage(PdfPage::fromImage(pixels));
+    writeBytes(folder / name, scan.save());
+    fs::remove(source);
+    return folder / name;
+}
+
+TEST(TextRecognition, ReadsAScanAndRefusesABlankPage)
+{
+    TempFolder folder;
+    const fs::path scan = makeScan(folder.path(), "scan.pdf", {"Quarterly report", "Revenue grew"});
+
+    RunOutcome outcome = runEngine("extract_text", {scan});
+    EXPECT_EQ(outcome.failure, "No selectable text was found. Try Recognize text (OCR).");
+
+    outcome = runEngine("ocr", {scan});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"scan-ocr.txt"});
+    const std::string text = readText(outcome.outputs.at(0));
+    EXPECT_NE(text.find("Quarterly report"), std::string::npos) << text;
+    EXPECT_NE(text.find("Revenue grew"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\n\n"));
+
+    outcome = runEngine("ocr", {makeScan(folder.path(), "blank.pdf", {})});
+    EXPECT_EQ(outcome.failure, "No text was recognized. Try a clearer scan.");
+    EXPECT_TRUE(noWorkspaceLeft(folder.path()));
+}
+
+} // namespace
+} // namespace sorvane::engine_testing
