@@ -178,6 +178,24 @@ PdfTextLayer collectText(const fz_stext_page* stext, fz_rect mediaBox)
     return layer;
 }
 
+// Copies a bitmap with alpha into separate colour and alpha planes.
+void splitAlpha(const Bitmap& image, std::uint8_t* color, int colorStride, std::uint8_t* alpha, int alphaStride)
+{
+    const int colorants = image.bands() - 1;
+    const auto bands = static_cast<std::size_t>(image.bands());
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* src = image.data() + image.stride() * static_cast<std::size_t>(y);
+        std::uint8_t* c = color + static_cast<std::size_t>(colorStride) * static_cast<std::size_t>(y);
+        std::uint8_t* a = alpha + static_cast<std::size_t>(alphaStride) * static_cast<std::size_t>(y);
+        for (int x = 0; x < image.width(); ++x, src += bands) {
+            for (int k = 0; k < colorants; ++k) {
+                *c++ = src[k];
+            }
+            *a++ = src[colorants];
+        }
+    }
+}
+
 } // namespace
 
 PdfPage::PdfPage(std::shared_ptr<detail::PdfPageState> state) : state_(std::move(state)) {}
@@ -270,33 +288,24 @@ PdfPage PdfPage::fromImage(const Bitmap& image)
     const int height = image.height();
     const int colorants = image.hasAlpha() ? image.bands() - 1 : image.bands();
 
-    // Colour samples without alpha, and the alpha channel as a soft mask of its own.
+    // Colour samples without alpha, and the alpha channel as a soft mask of its own. Without
+    // alpha the bitmap's own pixels are used: MuPDF only reads them while adding the image.
     auto color = mupdf::empty<fz_pixmap>(ctx);
-    guarded(ctx, [&](fz_context* c) {
-        fz_colorspace* space = colorants == 1 ? fz_device_gray(c) : fz_device_rgb(c);
-        color.reset(fz_new_pixmap(c, space, width, height, nullptr, 0));
-    });
     auto mask = mupdf::empty<fz_pixmap>(ctx);
-    if (image.hasAlpha()) {
+    if (!image.hasAlpha()) {
+        guarded(ctx, [&](fz_context* c) {
+            fz_colorspace* space = colorants == 1 ? fz_device_gray(c) : fz_device_rgb(c);
+            color.reset(fz_new_pixmap_with_data(c, space, width, height, nullptr, 0, static_cast<int>(image.stride()),
+                                                const_cast<std::uint8_t*>(image.data())));
+        });
+    } else {
+        guarded(ctx, [&](fz_context* c) {
+            fz_colorspace* space = colorants == 1 ? fz_device_gray(c) : fz_device_rgb(c);
+            color.reset(fz_new_pixmap(c, space, width, height, nullptr, 0));
+        });
         guarded(ctx, [&](fz_context* c) { mask.reset(fz_new_pixmap(c, fz_device_gray(c), width, height, nullptr, 0)); });
-    }
-    const std::size_t bands = static_cast<std::size_t>(image.bands());
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = image.data() + image.stride() * static_cast<std::size_t>(y);
-        std::uint8_t* dst = fz_pixmap_samples(ctx, color.get()) +
-                            static_cast<std::size_t>(fz_pixmap_stride(ctx, color.get())) * static_cast<std::size_t>(y);
-        std::uint8_t* alpha = mask ? fz_pixmap_samples(ctx, mask.get()) +
-                                         static_cast<std::size_t>(fz_pixmap_stride(ctx, mask.get())) *
-                                             static_cast<std::size_t>(y)
-                                   : nullptr;
-        for (int x = 0; x < width; ++x, src += bands) {
-            for (int k = 0; k < colorants; ++k) {
-                *dst++ = src[k];
-            }
-            if (alpha != nullptr) {
-                *alpha++ = src[colorants];
-            }
-        }
+        splitAlpha(image, fz_pixmap_samples(ctx, color.get()), fz_pixmap_stride(ctx, color.get()),
+                   fz_pixmap_samples(ctx, mask.get()), fz_pixmap_stride(ctx, mask.get()));
     }
 
     auto maskImage = mupdf::empty<fz_image>(ctx);

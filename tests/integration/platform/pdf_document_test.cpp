@@ -387,6 +387,28 @@ TEST(PdfPageFromImage, PageSizeIsPixelSizeAndPixelsSurvive)
     EXPECT_GT(pixel(35, 25)[0], 200);
 }
 
+TEST(PdfPageFromImage, OpaqueAndGreyImages)
+{
+    Bitmap rgb(30, 20, 3);
+    Bitmap grey(30, 20, 1);
+    for (std::size_t i = 0; i < rgb.byteCount(); i += 3) {
+        rgb.data()[i] = 0;
+        rgb.data()[i + 1] = 180;
+        rgb.data()[i + 2] = 0;
+    }
+    std::fill(grey.data(), grey.data() + grey.byteCount(), std::uint8_t{90});
+    PdfDocument combined = PdfDocument::create();
+    combined.appendPage(PdfPage::fromImage(rgb));
+    combined.appendPage(PdfPage::fromImage(grey));
+    PdfDocument reopened = openBytes(combined.save());
+    const Bitmap green = reopened.page(0)->render(1.0);
+    EXPECT_EQ(green.width(), 30);
+    EXPECT_NEAR(green.data()[green.stride() * 10 + 15 * 3 + 1], 180, 2);
+    EXPECT_LT(green.data()[green.stride() * 10 + 15 * 3], 5);
+    const Bitmap dark = reopened.page(1)->render(1.0);
+    EXPECT_NEAR(dark.data()[dark.stride() * 10 + 15 * 3], 90, 2);
+}
+
 TEST(PdfDocumentThreads, DocumentsRenderOnSeparateThreads)
 {
     const auto bytes = makeNumberedPdf(4);
