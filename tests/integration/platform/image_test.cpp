@@ -224,38 +224,40 @@ TEST_F(ImageTest, OrientationTagIsAppliedWhenDecoding)
 
 TEST_F(ImageTest, DecodeBoundsTheLongerSide)
 {
-    VipsPtr photo = solid(4000, 3000, {120, 130, 140});
-    save(photo.get(), dir / "photo.jpg");
-    std::optional<ImageSource> source = ImageSource::open(dir / "photo.jpg");
-    ASSERT_TRUE(source);
-
-    VipsLog log;
-    const Bitmap bounded = source->decode(1600);
-    EXPECT_EQ(bounded.width(), 1600);
-    EXPECT_EQ(bounded.height(), 1200);
-    // The JPEG decoder produced 2000 x 1500 pixels, which were scaled to the bound; the full
-    // 4000 x 3000 image was never decoded.
-    EXPECT_NE(log.text().find("input size is 2000 x 1500"), std::string::npos) << log.text();
-    EXPECT_EQ(log.text().find("input size is 4000 x 3000"), std::string::npos) << log.text();
-
-    const Bitmap kept = source->decode(8000);
-    EXPECT_EQ(kept.width(), 4000);
-    EXPECT_EQ(kept.height(), 3000);
-    EXPECT_THROW(source->decode(0), std::invalid_argument);
-}
-
-TEST_F(ImageTest, LargeJpegShrinksWhileLoading)
-{
-    VipsPtr photo = solid(8000, 6000, {90, 90, 90});
-    save(photo.get(), dir / "large.jpg");
-    std::optional<ImageSource> source = ImageSource::open(dir / "large.jpg");
-    ASSERT_TRUE(source);
-    VipsLog log;
-    const Bitmap bounded = source->decode(1600);
-    EXPECT_EQ(bounded.width(), 1600);
-    EXPECT_EQ(bounded.height(), 1200);
-    // The JPEG decoder scaled by 1/4 while decoding: 2000 x 1500 pixels, never 8000 x 6000.
-    EXPECT_NE(log.text().find("input size is 2000 x 1500"), std::string::npos) << log.text();
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+        int bound;
+        int expectedWidth;
+        int expectedHeight;
+        const char* decodedSize; // what the JPEG decoder produced before scaling; empty: not checked
+    };
+    const Row rows[] = {
+        {"photo decoded at half size", 4000, 3000, 1600, 1600, 1200, "2000 x 1500"},
+        {"large photo decoded at a quarter", 8000, 6000, 1600, 1600, 1200, "2000 x 1500"},
+        {"photo within the bound keeps its size", 4000, 3000, 8000, 4000, 3000, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto path = dir / (std::to_string(row.width) + ".jpg");
+        if (!std::filesystem::exists(path)) {
+            save(solid(row.width, row.height, {120, 130, 140}).get(), path);
+        }
+        std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        VipsLog log;
+        const Bitmap decoded = source->decode(row.bound);
+        EXPECT_EQ(decoded.width(), row.expectedWidth);
+        EXPECT_EQ(decoded.height(), row.expectedHeight);
+        if (*row.decodedSize != '\0') {
+            // The decoder scaled while decoding; the full-size image was never decoded.
+            const std::string full = "input size is " + std::to_string(row.width) + " x " + std::to_string(row.height);
+            EXPECT_NE(log.text().find(std::string("input size is ") + row.decodedSize), std::string::npos) << log.text();
+            EXPECT_EQ(log.text().find(full), std::string::npos) << log.text();
+        }
+        EXPECT_THROW(source->decode(0), std::invalid_argument);
+    }
 }
 
 TEST_F(ImageTest, HeaderReadDecodesNoPixels)
