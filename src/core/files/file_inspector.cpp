@@ -1,5 +1,7 @@
 #include "core/files/file_inspector.h"
 
+#include "core/files/file_bytes.h"
+
 #include "core/engine/conversion_failure.h"
 #include "core/files/content_inspection.h"
 #include "core/formats/clipping_text.h"
@@ -63,30 +65,11 @@ std::string_view packageKind(std::string_view ext)
     return {};
 }
 
-// Up to the first `count` bytes of the file. The descriptor is closed on every path out.
+// Up to the first `count` bytes of the file, as text for the signature checks.
 std::string leadingBytes(const std::filesystem::path& file, std::size_t count)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throwErrno();
-    std::string bytes(count, '\0');
-    std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, count - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            throw std::system_error(error, std::generic_category());
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    std::vector<std::uint8_t> bytes = readLeadingBytes(file, count);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string pdfDetail(int pages) { return std::to_string(pages) + " pages · PDF"; }

@@ -1,6 +1,7 @@
 #include "core/formats/clipping_text.h"
 
 #include "core/engine/conversion_failure.h"
+#include "core/files/file_bytes.h"
 #include "core/files/utf8_text.h"
 #include "core/platform/property_list.h"
 #include "core/platform/rich_text.h"
@@ -73,30 +74,6 @@ std::optional<std::string> decoded(std::span<const std::uint8_t> bytes, Encoding
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> readAll(const std::filesystem::path& file, std::size_t size)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category());
-    std::vector<std::uint8_t> bytes(size);
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, size - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw std::system_error(error, std::generic_category());
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
-}
 
 } // namespace
 
@@ -107,7 +84,7 @@ std::string clippingText(const std::filesystem::path& file)
         throw std::system_error(errno, std::generic_category());
     if (status.st_size <= 0 || static_cast<std::uintmax_t>(status.st_size) > clippingMaxBytes)
         throw ConversionFailure::message(unsupportedClipping);
-    const std::vector<std::uint8_t> bytes = readAll(file, static_cast<std::size_t>(status.st_size));
+    const std::vector<std::uint8_t> bytes = readLeadingBytes(file, static_cast<std::size_t>(status.st_size));
 
     PropertyListValue root;
     try {
