@@ -15,7 +15,12 @@
 
 namespace sorvane {
 
-Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
+namespace {
+
+// Checks the bound, opens the file and decodes it with `decode`; every failure has the one
+// decoding message.
+template <typename Decode>
+auto decodeBounded(const std::filesystem::path& file, long long maxDimension, Decode decode)
 {
     const auto undecodable = [] {
         return ConversionFailure::message("Could not decode the image. Use a dimension between 16 and 16,384 pixels.");
@@ -26,7 +31,7 @@ Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
     if (!source)
         throw undecodable();
     try {
-        return source->decode(static_cast<int>(maxDimension));
+        return decode(*source, static_cast<int>(maxDimension));
     } catch (const PlatformError&) {
         throw undecodable();
     } catch (const std::invalid_argument&) {
@@ -34,6 +39,20 @@ Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
     } catch (const std::bad_alloc&) {
         throw undecodable();
     }
+}
+
+} // namespace
+
+Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
+{
+    return decodeBounded(file, maxDimension,
+                         [](const ImageSource& source, int bound) { return source.decode(bound); });
+}
+
+DecodedImage loadImageForEncoding(const std::filesystem::path& file, long long maxDimension)
+{
+    return decodeBounded(file, maxDimension,
+                         [](const ImageSource& source, int bound) { return source.decodeForEncoding(bound); });
 }
 
 void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
@@ -73,15 +92,17 @@ void runImageAction(EngineJob& job)
         combined = PdfDocument::create();
     for (const auto& input : job.inputs) {
         job.token.check();
-        const Bitmap image = loadImage(input, bound);
         if (combine) {
+            const Bitmap image = loadImage(input, bound);
             try {
                 combined->appendPage(PdfPage::fromImage(image));
             } catch (const PlatformError&) {
                 throw ConversionFailure::message("Could not create a PDF page from this image.");
             }
         } else {
-            const std::vector<std::uint8_t> bytes = encodeBitmap(image, jpeg, quality);
+            // The decoded pixels stay with the image library and go straight to the encoder.
+            const DecodedImage image = loadImageForEncoding(input, bound);
+            const std::vector<std::uint8_t> bytes = encodeDecodedImage(image, jpeg, quality);
             job.token.check();
             job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/bitmap.h"
+#include "core/platform/image.h"
 
 #include <filesystem>
 #include <string_view>
@@ -19,6 +20,8 @@ inline constexpr double maxCombinedPixels = 40'000'000;
 // The first image of a file, upright (its orientation applied), its longer side at most
 // maxDimension pixels; the decoder scales while decoding. Throws ConversionFailure.
 Bitmap loadImage(const std::filesystem::path& file, long long maxDimension);
+// The same image and checks, kept for encoding without a copy (grey images stay grey).
+DecodedImage loadImageForEncoding(const std::filesystem::path& file, long long maxDimension);
 
 // Fails with the 40 megapixel message when the stored sizes of the images add up to more than
 // maxCombinedPixels. Reads headers only.

@@ -28,13 +28,18 @@ Bitmap renderPage(const PdfPage& page, double scale)
     }
 }
 
-std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality)
+namespace {
+
+// Flattens first for JPEG with alpha, encodes, and checks that the bytes read back as exactly
+// one image. Image is a Bitmap or a DecodedImage.
+template <typename Image>
+std::vector<std::uint8_t> encodeVerified(const Image& image, bool jpeg, double quality)
 {
     const double q = std::min(quality, 1.0);
     std::vector<std::uint8_t> bytes;
     try {
         if (jpeg && image.hasAlpha()) {
-            Bitmap flat = [&] {
+            Image flat = [&] {
                 try {
                     return flattenOntoWhite(image);
                 } catch (const std::bad_alloc&) {
@@ -53,6 +58,18 @@ std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double qu
     if (bytes.empty() || countImages(bytes) != 1)
         throw ConversionFailure::message("The output image could not be verified.");
     return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality)
+{
+    return encodeVerified(image, jpeg, quality);
+}
+
+std::vector<std::uint8_t> encodeDecodedImage(const DecodedImage& image, bool jpeg, double quality)
+{
+    return encodeVerified(image, jpeg, quality);
 }
 
 std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::int64_t index)

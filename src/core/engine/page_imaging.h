@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/bitmap.h"
+#include "core/platform/image.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,8 @@ Bitmap renderPage(const PdfPage& page, double scale);
 // PNG (the image as it is, alpha kept) or JPEG (flattened onto white) with quality min(q, 1);
 // the bytes are checked to read back as exactly one image. Throws ConversionFailure.
 std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality);
+// The same for an image decoded for encoding, with the same checks and texts.
+std::vector<std::uint8_t> encodeDecodedImage(const DecodedImage& image, bool jpeg, double quality);
 
 // PNG bytes of the page at a zero-based index fitted into the thumbnail box. Throws
 // ConversionFailure (the PDF opening texts, a missing page, a failed preview).

@@ -213,6 +213,10 @@ ImagePtr flattenWhite(ImagePtr image)
 
 namespace detail {
 
+struct DecodedImageState {
+    ImagePtr image;
+};
+
 struct ImageSourceState {
     std::filesystem::path path;      // set for files read through a file source
     std::vector<std::uint8_t> bytes; // set for bytes and for BMP files
@@ -230,17 +234,24 @@ namespace {
 
 using detail::ImageSourceState;
 
+// The header of an image held in memory (no pixels decoded) and its type; null when the bytes are
+// not a recognised image. The bytes must outlive the returned image.
+ImagePtr readBufferHeader(std::span<const std::uint8_t> bytes, const LoaderType*& type)
+{
+    type = typeForLoader(vips_foreign_find_load_buffer(bytes.data(), bytes.size()), startsWithBmpSignature(bytes));
+    if (type == nullptr) {
+        return nullptr;
+    }
+    return ImagePtr(
+        vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+}
+
 // Reads the header and settles the type; false when the content is not a recognised image.
 bool readHeader(ImageSourceState& state)
 {
     VipsImage* header = nullptr;
     if (state.fromBytes()) {
-        state.type = typeForLoader(vips_foreign_find_load_buffer(state.bytes.data(), state.bytes.size()),
-                                   startsWithBmpSignature(state.bytes));
-        if (state.type != nullptr) {
-            header = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access",
-                                                VIPS_ACCESS_SEQUENTIAL, nullptr);
-        }
+        header = readBufferHeader(state.bytes, state.type).release();
     } else {
         SourcePtr source(vips_source_new_from_file(state.path.c_str()));
         if (source) {
@@ -356,26 +367,29 @@ PixelSize ImageSource::pixelSize() const
     return PixelSize{state_->header->Xsize, state_->header->Ysize};
 }
 
-Bitmap ImageSource::decode(int maxDimension) const
+namespace {
+
+// The first image fitted into a maxDimension square, shrinking only, with the orientation tag
+// applied. Pixels are computed when the result is written.
+ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
 {
     if (maxDimension < 1) {
         throw std::invalid_argument("image decode bound below 1 pixel");
     }
-    // Fit into a maxDimension square, shrinking only, with the orientation tag applied.
     VipsImage* out = nullptr;
     int failed = 0;
-    if (const int shrink = jpegShrink(*state_, maxDimension); shrink > 1) {
+    if (const int shrink = jpegShrink(state, maxDimension); shrink > 1) {
         // vips_thumbnail leaves JPEG shrink-on-load out below a factor of 4, to keep a factor of 2
         // for its resampler; libjpeg's scaled decoding is good enough for that and two to three
         // times faster, so decode at 1/2, 1/4 or 1/8 size, never below the bound, and scale the rest.
-        ImagePtr loaded = loadJpegShrunk(*state_, shrink);
+        ImagePtr loaded = loadJpegShrunk(state, shrink);
         failed = vips_thumbnail_image(loaded.get(), &out, maxDimension, "height", maxDimension, "size",
                                       VIPS_SIZE_DOWN, nullptr);
-    } else if (state_->fromBytes()) {
-        failed = vips_thumbnail_buffer(const_cast<std::uint8_t*>(state_->bytes.data()), state_->bytes.size(), &out,
+    } else if (state.fromBytes()) {
+        failed = vips_thumbnail_buffer(const_cast<std::uint8_t*>(state.bytes.data()), state.bytes.size(), &out,
                                        maxDimension, "height", maxDimension, "size", VIPS_SIZE_DOWN, nullptr);
     } else {
-        SourcePtr source(vips_source_new_from_file(state_->path.c_str()));
+        SourcePtr source(vips_source_new_from_file(state.path.c_str()));
         failed = !source ? -1
                          : vips_thumbnail_source(source.get(), &out, maxDimension, "height", maxDimension, "size",
                                                  VIPS_SIZE_DOWN, nullptr);
@@ -383,14 +397,12 @@ Bitmap ImageSource::decode(int maxDimension) const
     if (failed != 0 || out == nullptr) {
         throwVipsError("The image could not be decoded.");
     }
-    ImagePtr image = toRgb8(ImagePtr(out));
-    return toBitmap(image.get());
+    return ImagePtr(out);
 }
 
-std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
+// PNG or JPEG bytes of an image with 8-bit samples.
+std::vector<std::uint8_t> encodeVipsImage(ImagePtr input, ImageFormat format, double quality)
 {
-    ensureVips();
-    ImagePtr input = wrap(image);
     void* data = nullptr;
     std::size_t size = 0;
     int failed = 0;
@@ -411,6 +423,65 @@ std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, d
     return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
+} // namespace
+
+Bitmap ImageSource::decode(int maxDimension) const
+{
+    ImagePtr image = toRgb8(thumbnail(*state_, maxDimension));
+    return toBitmap(image.get());
+}
+
+DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
+{
+    ImagePtr image = thumbnail(*state_, maxDimension);
+    const bool grey8 = image->Type == VIPS_INTERPRETATION_B_W && image->BandFmt == VIPS_FORMAT_UCHAR
+                       && (image->Bands == 1 || image->Bands == 2);
+    if (!grey8) {
+        image = toRgb8(std::move(image));
+    }
+    // Decode now, into memory held by the image, so that decoding failures surface here and the
+    // file is read once.
+    VipsImage* decoded = vips_image_copy_memory(image.get());
+    if (decoded == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    auto state = std::make_unique<detail::DecodedImageState>();
+    state->image.reset(decoded);
+    return DecodedImage(std::move(state));
+}
+
+DecodedImage::DecodedImage(std::unique_ptr<detail::DecodedImageState> state) : state_(std::move(state)) {}
+DecodedImage::DecodedImage(DecodedImage&&) noexcept = default;
+DecodedImage& DecodedImage::operator=(DecodedImage&&) noexcept = default;
+DecodedImage::~DecodedImage() = default;
+
+int DecodedImage::width() const { return state_->image->Xsize; }
+int DecodedImage::height() const { return state_->image->Ysize; }
+int DecodedImage::bands() const { return state_->image->Bands; }
+bool DecodedImage::hasAlpha() const { return bands() == 2 || bands() == 4; }
+
+std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
+{
+    ensureVips();
+    return encodeVipsImage(wrap(image), format, quality);
+}
+
+std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality)
+{
+    ensureVips();
+    g_object_ref(image.state_->image.get());
+    return encodeVipsImage(ImagePtr(image.state_->image.get()), format, quality);
+}
+
+DecodedImage flattenOntoWhite(const DecodedImage& image)
+{
+    ensureVips();
+    g_object_ref(image.state_->image.get());
+    auto state = std::make_unique<detail::DecodedImageState>();
+    state->image = flattenWhite(ImagePtr(image.state_->image.get()));
+    return DecodedImage(std::move(state));
+}
+
 Bitmap flattenOntoWhite(const Bitmap& image)
 {
     ensureVips();
@@ -420,8 +491,17 @@ Bitmap flattenOntoWhite(const Bitmap& image)
 
 int countImages(std::span<const std::uint8_t> bytes)
 {
-    std::optional<ImageSource> source = ImageSource::open(bytes);
-    return source ? source->imageCount() : 0;
+    ensureVips();
+    if (bytes.empty()) {
+        return 0;
+    }
+    const LoaderType* type = nullptr;
+    const ImagePtr header = readBufferHeader(bytes, type);
+    if (!header) {
+        vips_error_clear();
+        return 0;
+    }
+    return std::max(1, vips_image_get_n_pages(header.get()));
 }
 
 } // namespace sorvane

@@ -18,6 +18,7 @@ namespace sorvane {
 
 namespace detail {
 struct ImageSourceState;
+struct DecodedImageState;
 } // namespace detail
 
 struct PixelSize {
@@ -26,6 +27,28 @@ struct PixelSize {
 };
 
 enum class ImageFormat { png, jpeg };
+
+// A decoded image kept inside the image library, so that it reaches the encoder without being
+// copied into a Bitmap. 8 bits per sample; grey images stay grey (1 band, 2 with alpha), colour
+// images are sRGB (3 bands, 4 with alpha). Move-only.
+class DecodedImage {
+public:
+    DecodedImage(DecodedImage&&) noexcept;
+    DecodedImage& operator=(DecodedImage&&) noexcept;
+    ~DecodedImage();
+
+    int width() const;
+    int height() const;
+    int bands() const;
+    bool hasAlpha() const;
+
+private:
+    friend class ImageSource;
+    friend std::vector<std::uint8_t> encodeImage(const DecodedImage&, ImageFormat, double);
+    friend DecodedImage flattenOntoWhite(const DecodedImage&);
+    explicit DecodedImage(std::unique_ptr<detail::DecodedImageState> state);
+    std::unique_ptr<detail::DecodedImageState> state_;
+};
 
 // A raster image file or byte buffer whose format is recognised. Opening reads the header only;
 // no pixels are decoded until decode().
@@ -57,6 +80,11 @@ public:
     // std::invalid_argument for maxDimension < 1, PlatformError when decoding fails.
     Bitmap decode(int maxDimension) const;
 
+    // The same image, scaled and upright as decode() makes it, held for encoding: no Bitmap copy,
+    // and a grey image keeps its single band. Decoding happens here, so a damaged file fails here
+    // and not in the encoder. Throws as decode() does.
+    DecodedImage decodeForEncoding(int maxDimension) const;
+
 private:
     explicit ImageSource(std::unique_ptr<detail::ImageSourceState> state);
     std::unique_ptr<detail::ImageSourceState> state_;
@@ -66,12 +94,17 @@ private:
 // flattens alpha onto white first and uses quality min(quality, 1) (clamped to 0.01 ... 1) mapped
 // to libjpeg's 1 ... 100. Metadata is not written. Throws PlatformError.
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality);
+// The same for an image decoded for encoding (PNG keeps its bands, grey stays grey).
+std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality);
 
 // The image composed over opaque white: 3 bands (RGB) for a colour image, 1 for grey. An image
 // without alpha is returned as a copy. Throws PlatformError.
 Bitmap flattenOntoWhite(const Bitmap& image);
+// The same without computing pixels yet: they are produced while the result is encoded.
+DecodedImage flattenOntoWhite(const DecodedImage& image);
 
-// The number of images the bytes hold when they open as a recognised image; 0 otherwise.
+// The number of images the bytes hold when they open as a recognised image; 0 otherwise. Reads
+// the header in place, without copying the bytes or decoding pixels.
 int countImages(std::span<const std::uint8_t> bytes);
 
 } // namespace sorvane
