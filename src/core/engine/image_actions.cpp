@@ -19,12 +19,14 @@ namespace {
 
 // Checks the bound, opens the file and decodes it with `decode`; every failure has the one
 // decoding message.
+ConversionFailure undecodable()
+{
+    return ConversionFailure::message("Could not decode the image. Use a dimension between 16 and 16,384 pixels.");
+}
+
 template <typename Decode>
 auto decodeBounded(const std::filesystem::path& file, long long maxDimension, Decode decode)
 {
-    const auto undecodable = [] {
-        return ConversionFailure::message("Could not decode the image. Use a dimension between 16 and 16,384 pixels.");
-    };
     if (maxDimension < minDecodeDimension || maxDimension > maxDecodeDimension)
         throw undecodable();
     const std::optional<ImageSource> source = ImageSource::open(file);
@@ -53,6 +55,19 @@ DecodedImage loadImageForEncoding(const std::filesystem::path& file, long long m
 {
     return decodeBounded(file, maxDimension,
                          [](const ImageSource& source, int bound) { return source.decodeForEncoding(bound); });
+}
+
+std::vector<std::uint8_t> encodeLoadedImage(const DecodedImage& image, bool jpeg, double quality)
+{
+    try {
+        return encodeDecodedImage(image, jpeg, quality);
+    } catch (const ConversionFailure&) {
+        // The pixels are decoded while they are encoded; a file that does not decode fails as an
+        // undecodable image, as it would have before encoding began.
+        if (!image.decodes())
+            throw undecodable();
+        throw;
+    }
 }
 
 void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
@@ -100,9 +115,9 @@ void runImageAction(EngineJob& job)
                 throw ConversionFailure::message("Could not create a PDF page from this image.");
             }
         } else {
-            // The decoded pixels stay with the image library and go straight to the encoder.
+            // The pixels are decoded and scaled while the encoder consumes them.
             const DecodedImage image = loadImageForEncoding(input, bound);
-            const std::vector<std::uint8_t> bytes = encodeDecodedImage(image, jpeg, quality);
+            const std::vector<std::uint8_t> bytes = encodeLoadedImage(image, jpeg, quality);
             job.token.check();
             job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
         }

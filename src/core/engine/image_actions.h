@@ -3,6 +3,7 @@
 #include "core/platform/bitmap.h"
 #include "core/platform/image.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,11 @@ inline constexpr double maxCombinedPixels = 40'000'000;
 // The first image of a file, upright (its orientation applied), its longer side at most
 // maxDimension pixels; the decoder scales while decoding. Throws ConversionFailure.
 Bitmap loadImage(const std::filesystem::path& file, long long maxDimension);
-// The same image and checks, kept for encoding without a copy (grey images stay grey).
+// The same image and checks, ready for encoding without a copy (grey images stay grey); its
+// pixels are decoded while encodeLoadedImage runs.
 DecodedImage loadImageForEncoding(const std::filesystem::path& file, long long maxDimension);
+// encodeDecodedImage, except that pixels that fail to decode give the decoding failure.
+std::vector<std::uint8_t> encodeLoadedImage(const DecodedImage& image, bool jpeg, double quality);
 
 // Fails with the 40 megapixel message when the stored sizes of the images add up to more than
 // maxCombinedPixels. Reads headers only.

@@ -213,9 +213,6 @@ ImagePtr flattenWhite(ImagePtr image)
 
 namespace detail {
 
-struct DecodedImageState {
-    ImagePtr image;
-};
 
 struct ImageSourceState {
     std::filesystem::path path;      // set for files read through a file source
@@ -226,6 +223,13 @@ struct ImageSourceState {
     std::string extension;
 
     bool fromBytes() const { return path.empty(); }
+};
+
+struct DecodedImageState {
+    ImagePtr image;
+    // The file or bytes and the bound, to decode the image again on its own.
+    std::shared_ptr<const ImageSourceState> source;
+    int maxDimension = 0;
 };
 
 } // namespace detail
@@ -431,22 +435,25 @@ Bitmap ImageSource::decode(int maxDimension) const
     return toBitmap(image.get());
 }
 
-DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
+namespace {
+
+// The thumbnail as 8-bit samples, grey kept grey, not yet computed.
+ImagePtr encodableThumbnail(const ImageSourceState& state, int maxDimension)
 {
-    ImagePtr image = thumbnail(*state_, maxDimension);
+    ImagePtr image = thumbnail(state, maxDimension);
     const bool grey8 = image->Type == VIPS_INTERPRETATION_B_W && image->BandFmt == VIPS_FORMAT_UCHAR
                        && (image->Bands == 1 || image->Bands == 2);
-    if (!grey8) {
-        image = toRgb8(std::move(image));
-    }
-    // Decode now, into memory held by the image, so that decoding failures surface here and the
-    // file is read once.
-    VipsImage* decoded = vips_image_copy_memory(image.get());
-    if (decoded == nullptr) {
-        throwVipsError("The image could not be decoded.");
-    }
+    return grey8 ? std::move(image) : toRgb8(std::move(image));
+}
+
+} // namespace
+
+DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
+{
     auto state = std::make_unique<detail::DecodedImageState>();
-    state->image.reset(decoded);
+    state->image = encodableThumbnail(*state_, maxDimension);
+    state->source = state_;
+    state->maxDimension = maxDimension;
     return DecodedImage(std::move(state));
 }
 
@@ -459,6 +466,21 @@ int DecodedImage::width() const { return state_->image->Xsize; }
 int DecodedImage::height() const { return state_->image->Ysize; }
 int DecodedImage::bands() const { return state_->image->Bands; }
 bool DecodedImage::hasAlpha() const { return bands() == 2 || bands() == 4; }
+
+bool DecodedImage::decodes() const
+{
+    try {
+        // A fresh pipeline: the one that failed may have read its sequential source partly.
+        ImagePtr image = encodableThumbnail(*state_->source, state_->maxDimension);
+        ImagePtr decoded(vips_image_copy_memory(image.get()));
+        if (!decoded) {
+            vips_error_clear();
+        }
+        return decoded != nullptr;
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
 
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
 {
@@ -479,6 +501,8 @@ DecodedImage flattenOntoWhite(const DecodedImage& image)
     g_object_ref(image.state_->image.get());
     auto state = std::make_unique<detail::DecodedImageState>();
     state->image = flattenWhite(ImagePtr(image.state_->image.get()));
+    state->source = image.state_->source;
+    state->maxDimension = image.state_->maxDimension;
     return DecodedImage(std::move(state));
 }
 

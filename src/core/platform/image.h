@@ -28,9 +28,10 @@ struct PixelSize {
 
 enum class ImageFormat { png, jpeg };
 
-// A decoded image kept inside the image library, so that it reaches the encoder without being
-// copied into a Bitmap. 8 bits per sample; grey images stay grey (1 band, 2 with alpha), colour
-// images are sRGB (3 bands, 4 with alpha). Move-only.
+// An image to decode, kept inside the image library: its pixels are decoded and scaled while the
+// encoder consumes them, so neither the decoded image nor a Bitmap copy of it is ever held whole.
+// 8 bits per sample; grey images stay grey (1 band, 2 with alpha), colour images are sRGB
+// (3 bands, 4 with alpha). Move-only.
 class DecodedImage {
 public:
     DecodedImage(DecodedImage&&) noexcept;
@@ -41,6 +42,9 @@ public:
     int height() const;
     int bands() const;
     bool hasAlpha() const;
+    // Whether the pixels decode: decodes the image once more from its source, on its own. Tells,
+    // after a failed encoding, a decoding failure from an encoding one.
+    bool decodes() const;
 
 private:
     friend class ImageSource;
@@ -80,14 +84,14 @@ public:
     // std::invalid_argument for maxDimension < 1, PlatformError when decoding fails.
     Bitmap decode(int maxDimension) const;
 
-    // The same image, scaled and upright as decode() makes it, held for encoding: no Bitmap copy,
-    // and a grey image keeps its single band. Decoding happens here, so a damaged file fails here
-    // and not in the encoder. Throws as decode() does.
+    // The same image, scaled and upright as decode() makes it, ready for encoding: no Bitmap copy,
+    // and a grey image keeps its single band. Reads the header here; the pixels are decoded while
+    // the image is encoded. Throws as decode() does.
     DecodedImage decodeForEncoding(int maxDimension) const;
 
 private:
     explicit ImageSource(std::unique_ptr<detail::ImageSourceState> state);
-    std::unique_ptr<detail::ImageSourceState> state_;
+    std::shared_ptr<const detail::ImageSourceState> state_;
 };
 
 // Encodes one image. PNG keeps alpha (fast settings: low compression, no row filters); JPEG
