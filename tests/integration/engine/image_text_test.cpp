@@ -78,6 +78,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, ResizeTable,
                                            ResizeRow{"TooLarge", 20000, 0, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(ImageActions, GreyPhotoKeepsItsToneWhenResized)
+{
+    TempFolder folder;
+    const fs::path grey = makeImage(folder.path() / "scan.jpg", 2000, 1000, 1, 77);
+    const RunOutcome outcome = runEngine("resize", {grey});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    ASSERT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"scan.png"});
+    const auto source = ImageSource::open(outcome.outputs.at(0));
+    ASSERT_TRUE(source);
+    const Bitmap pixels = source->decode(16384);
+    ASSERT_EQ(pixels.width(), 1600);
+    ASSERT_EQ(pixels.height(), 800);
+    // Every sample of every band still holds the grey value (within JPEG rounding).
+    const std::uint8_t* data = pixels.data();
+    const std::size_t samples = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height()) *
+                                static_cast<std::size_t>(pixels.bands());
+    int farthest = 0;
+    for (std::size_t i = 0; i < samples; ++i)
+        farthest = std::max(farthest, std::abs(int{data[i]} - 77));
+    EXPECT_LE(farthest, 1);
+}
+
 TEST(ImageActions, OrientationIsAppliedEverywhere)
 {
     TempFolder folder;
