@@ -19,14 +19,7 @@ protected:
     RealSelection()
     {
         // The same bridge as the unit tests, but with the native engine behind it.
-        bridge.reset();
-        bridge = Bridge::create(
-            BridgeServices{std::make_shared<RecordingPalette>(palette), std::make_unique<RecordingShortcut>(shell),
-                           std::make_unique<RecordingGesture>(shell), std::make_unique<RecordingPermissions>(shell),
-                           std::make_unique<RecordingLogin>(shell), std::make_unique<RecordingFinder>(shell),
-                           std::make_unique<RecordingWorkspace>(shell), std::make_unique<RecordingChooser>(shell),
-                           std::make_unique<ConversionEngine>()},
-            messenger.host(), loop);
+        replaceBridge(std::make_unique<ConversionEngine>());
         call("ready");
         dir = fs::temp_directory_path() / ("sorvane-selection-" + std::to_string(::getpid()));
         fs::create_directories(dir / "Folder");

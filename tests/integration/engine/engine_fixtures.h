@@ -7,6 +7,7 @@
 #include "core/engine/cancellation_token.h"
 #include "core/engine/conversion_engine.h"
 #include "core/engine/conversion_failure.h"
+#include "support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@ namespace sorvane::engine_testing {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using test::TempFolder;
 
 struct PageSpec {
     double width = 200;
@@ -77,8 +67,7 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const fs::path& path);
 std::string readText(const fs::path& path);
 
-// Runs a program found on PATH (no shell); throws unless it exits 0.
-void runTool(const std::vector<std::string>& argv);
+using test::runTool;
 
 // The names in a folder, sorted.
 std::vector<std::string> folderNames(const fs::path& folder);

@@ -3,6 +3,8 @@
 // Small helpers that make real fixture files for the inspection tests: temporary folders, files
 // of given bytes, and the outside tools (mutool, qpdf, vips) that generate PDFs and images.
 
+#include "support/fixture_files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,62 +24,9 @@ namespace sorvane::testing_files {
 
 namespace fs = std::filesystem;
 
-// A fresh folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorvane-files-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        // The real path, so that resolved paths compare equal.
-        path_ = fs::canonical(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-inline fs::path writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-    return path;
-}
-
-// Runs a tool found on PATH with the arguments as given (no shell); throws unless it exits 0, so
-// a missing tool fails the test.
-inline void runTool(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + argv[0] + "; run scripts/install-deps");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(argv[0] + " failed");
-}
+using test::runTool;
+using test::TempFolder;
+using test::writeFile;
 
 // A PDF of `pages` small pages made with mutool.
 inline fs::path makePdf(const fs::path& path, int pages)

@@ -213,13 +213,8 @@ TEST_F(BridgeDispatch, CallsAfterTheBridgeIsGoneAreIgnored)
     // The handler was removed with the bridge: the call is answered as not implemented.
     ASSERT_TRUE(reply.has_value());
     EXPECT_TRUE(reply->isNotImplemented());
-    bridge = Bridge::create(
-        BridgeServices{std::make_shared<RecordingPalette>(palette), std::make_unique<RecordingShortcut>(shell),
-                       std::make_unique<RecordingGesture>(shell), std::make_unique<RecordingPermissions>(shell),
-                       std::make_unique<RecordingLogin>(shell), std::make_unique<RecordingFinder>(shell),
-                       std::make_unique<RecordingWorkspace>(shell), std::make_unique<RecordingChooser>(shell),
-                       std::make_unique<RecordingEngine>(engine)},
-        messenger.host(), loop);
+    // The fixture's teardown expects a live bridge.
+    replaceBridge(std::make_unique<RecordingEngine>(engine));
 }
 
 } // namespace

@@ -12,17 +12,7 @@ class BridgeFixture : public testing::Test {
 protected:
     BridgeFixture()
     {
-        BridgeServices services;
-        services.palette = std::make_shared<RecordingPalette>(palette);
-        services.shortcut = std::make_unique<RecordingShortcut>(shell);
-        services.gesture = std::make_unique<RecordingGesture>(shell);
-        services.permissions = std::make_unique<RecordingPermissions>(shell);
-        services.login = std::make_unique<RecordingLogin>(shell);
-        services.finder = std::make_unique<RecordingFinder>(shell);
-        services.workspace = std::make_unique<RecordingWorkspace>(shell);
-        services.chooser = std::make_unique<RecordingChooser>(shell);
-        services.engine = std::make_unique<RecordingEngine>(engine);
-        bridge = Bridge::create(std::move(services), messenger.host(), loop);
+        replaceBridge(std::make_unique<RecordingEngine>(engine));
         ui.setMethodCallHandler([this](const channel::MethodCall& call, channel::MethodReply reply) {
             if (call.method == "event")
                 events.push_back(call.arguments);
@@ -36,6 +26,24 @@ protected:
         engine->holdInspection = false;
         bridge->worker().drain();
         loop.runPending();
+    }
+
+    // Drops the current bridge (its UI has not called "ready" yet) and creates a new one with the
+    // recording desktop services and the given engine.
+    void replaceBridge(std::unique_ptr<EngineService> engineService)
+    {
+        bridge.reset();
+        BridgeServices services;
+        services.palette = std::make_shared<RecordingPalette>(palette);
+        services.shortcut = std::make_unique<RecordingShortcut>(shell);
+        services.gesture = std::make_unique<RecordingGesture>(shell);
+        services.permissions = std::make_unique<RecordingPermissions>(shell);
+        services.login = std::make_unique<RecordingLogin>(shell);
+        services.finder = std::make_unique<RecordingFinder>(shell);
+        services.workspace = std::make_unique<RecordingWorkspace>(shell);
+        services.chooser = std::make_unique<RecordingChooser>(shell);
+        services.engine = std::move(engineService);
+        bridge = Bridge::create(std::move(services), messenger.host(), loop);
     }
 
     channel::MethodResult call(const std::string& method, channel::Value args = {})

@@ -123,14 +123,7 @@ TEST_F(BridgeSelection, SelectionResolvedBeforeReadyArrivesInTheReadyReply)
 {
     // A second bridge whose UI has not called "ready" yet.
     events.clear();
-    bridge.reset();
-    bridge = Bridge::create(
-        BridgeServices{std::make_shared<RecordingPalette>(palette), std::make_unique<RecordingShortcut>(shell),
-                       std::make_unique<RecordingGesture>(shell), std::make_unique<RecordingPermissions>(shell),
-                       std::make_unique<RecordingLogin>(shell), std::make_unique<RecordingFinder>(shell),
-                       std::make_unique<RecordingWorkspace>(shell), std::make_unique<RecordingChooser>(shell),
-                       std::make_unique<RecordingEngine>(engine)},
-        messenger.host(), loop);
+    replaceBridge(std::make_unique<RecordingEngine>(engine));
     bridge->select({"/tmp/early.pdf"}, std::string("ignored after inspection"));
     settle();
     EXPECT_TRUE(events.empty());
