@@ -6,7 +6,7 @@
 // Two texts: prose (words and line breaks) and one unbroken run of letters, which wraps between
 // characters. The PDFs go to a temporary folder that is removed afterwards.
 
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 #include "core/formats/text_pdf.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "shell/inspect_command.h"
 
+#include "core/base/conversion_failure.h"
 #include "core/bridge/bridge.h"
-#include "core/engine/conversion_failure.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
 #include "shell/json_output.h"

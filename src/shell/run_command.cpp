@@ -1,9 +1,9 @@
 #include "shell/run_command.h"
 
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/dispatch/serial_queue.h"
-#include "core/engine/cancellation_token.h"
 #include "core/engine/conversion_engine.h"
-#include "core/engine/conversion_failure.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the delimited-table reader with both delimiters: it must either read a
 // table or throw ConversionFailure, and a table it read must stay within the limits.
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/delimited_text.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the subtitle converter for every target: it must either convert or
 // throw ConversionFailure, and a conversion to srt or vtt must convert again to the same text.
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/subtitles.h"
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "channel/binary_messenger.h"
 #include "channel/method_channel.h"
-#include "core/bridge/engine_service.h"
 #include "core/bridge/file_chooser_service.h"
 #include "core/bridge/finder_selection_service.h"
 #include "core/bridge/login_service.h"
@@ -13,6 +12,7 @@
 #include "core/bridge/workspace_service.h"
 #include "core/dispatch/main_queue.h"
 #include "core/dispatch/serial_queue.h"
+#include "core/engine/engine_service.h"
 
 #include <filesystem>
 #include <functional>

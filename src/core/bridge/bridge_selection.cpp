@@ -1,6 +1,6 @@
 #include "core/bridge/bridge.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 
 namespace sorvane {
 

@@ -1,7 +1,7 @@
 #include "core/engine/conversion_engine.h"
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/image_actions.h"
 #include "core/engine/output_placement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bridge/engine_service.h"
+#include "core/engine/engine_service.h"
 #include "core/engine/job_workspace.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "channel/value.h"
-#include "core/bridge/engine_service.h"
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
+#include "core/engine/engine_service.h"
 #include "core/engine/job_workspace.h"
 
 #include <cstdint>

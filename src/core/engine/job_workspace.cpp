@@ -1,7 +1,7 @@
 #include "core/engine/job_workspace.h"
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/platform/pdf_document.h"
 #include "core/platform/uuid.h"
 

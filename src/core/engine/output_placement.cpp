@@ -1,7 +1,7 @@
 #include "core/engine/output_placement.h"
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // still staged and reported strictly in page order on the job's thread, the token is checked at
 // the same points, and at most two rendered pages are alive at once.
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/engine_options.h"
 #include "core/engine/page_imaging.h"

@@ -1,6 +1,6 @@
 #include "core/engine/page_imaging.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"

@@ -1,6 +1,6 @@
 #include "core/engine/page_range.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 
 #include <charconv>
 #include <optional>

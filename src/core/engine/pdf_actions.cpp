@@ -1,6 +1,6 @@
 #include "core/engine/pdf_actions.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/engine_options.h"
 #include "core/engine/page_range.h"

@@ -1,6 +1,6 @@
 #include "core/files/content_inspection.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/mapped_file.h"
 #include "core/files/utf8_text.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/files/file_bytes.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/content_inspection.h"
 #include "core/formats/clipping_text.h"
 #include "core/platform/image.h"

@@ -1,6 +1,6 @@
 #include "core/formats/clipping_text.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/file_bytes.h"
 #include "core/files/utf8_text.h"
 #include "core/platform/property_list.h"

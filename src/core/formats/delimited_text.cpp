@@ -1,6 +1,6 @@
 #include "core/formats/delimited_text.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/grapheme_clusters.h"
 
 namespace sorvane::UniversalFormats {

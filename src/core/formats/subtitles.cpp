@@ -1,6 +1,6 @@
 #include "core/formats/subtitles.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 
 #include <algorithm>
 #include <charconv>

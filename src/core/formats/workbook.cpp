@@ -1,7 +1,7 @@
 #include "core/formats/workbook.h"
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/xml_escape.h"
 #include "core/platform/uuid.h"
 #include "core/tools/local_toolchain.h"

@@ -12,8 +12,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/platform/uuid.h"
 #include "core/tools/sandbox_arguments.h"
 #include "core/tools/socket_filter.h"

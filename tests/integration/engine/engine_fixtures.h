@@ -4,9 +4,9 @@
 // small page descriptions, images encoded with the image service, locked PDFs from qpdf.
 
 #include "channel/value.h"
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/engine/conversion_engine.h"
-#include "core/engine/conversion_failure.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
 #include "core/formats/clipping_text.h"
 #include "fixtures.h"

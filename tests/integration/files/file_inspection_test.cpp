@@ -1,4 +1,4 @@
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/content_inspection.h"
 #include "core/files/file_inspector.h"
 #include "fixtures.h"

@@ -1,7 +1,7 @@
 #include "command.h"
 
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/text_pdf.h"
 #include "core/platform/text_layout.h"
 

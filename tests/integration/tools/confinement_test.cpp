@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 #include "tool_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 #include "tool_test_support.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/platform/uuid.h"
 
 namespace sorvane::test {

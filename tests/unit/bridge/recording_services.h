@@ -4,9 +4,9 @@
 // them. The desktop cannot be driven from a unit test; the engine is reached only through its
 // interface here.
 
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/bridge/bridge.h"
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
 
 #include <atomic>
 #include <mutex>

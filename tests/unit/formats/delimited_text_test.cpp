@@ -1,4 +1,4 @@
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/delimited_text.h"
 
 #include <gtest/gtest.h>

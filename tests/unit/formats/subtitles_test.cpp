@@ -1,4 +1,4 @@
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/formats/subtitles.h"
 
 #include <gtest/gtest.h>

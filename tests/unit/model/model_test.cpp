@@ -1,5 +1,5 @@
-#include "core/engine/cancellation_token.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
 #include "core/files/file_capability.h"
 #include "core/files/file_info.h"
 

@@ -1,6 +1,6 @@
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 
 namespace sorvane {
 
