@@ -1,7 +1,7 @@
 #include "shell/run_command.h"
 
 #include "core/base/cancellation_token.h"
-#include "core/base/conversion_failure.h"
+#include "core/bridge/job_outcome.h"
 #include "core/dispatch/serial_queue.h"
 #include "core/engine/conversion_engine.h"
 
@@ -165,23 +165,17 @@ int runRunCommand(const std::vector<std::string>& arguments)
     CancellationToken token;
     ProgressPrinter printer;
     std::atomic<bool> finished = false;
-    std::vector<std::filesystem::path> outputs;
-    std::optional<ConversionFailure> failure;
-    std::string error;
+    JobOutcome outcome;
     {
         SerialQueue worker("app.sorvane.conversion");
         worker.async([&] {
             ProgressCallback progress = [&printer](std::int64_t completed, std::int64_t total) {
                 printer.report(completed, total);
             };
-            try {
-                outputs = engine.run(request->action, request->inputs, request->destination, request->options, token,
-                                     progress);
-            } catch (const ConversionFailure& f) {
-                failure = f;
-            } catch (const std::exception& e) {
-                failure = ConversionFailure::message(failureDescription(e));
-            }
+            outcome = JobOutcome::of([&] {
+                return engine.run(request->action, request->inputs, request->destination, request->options, token,
+                                  progress);
+            });
             finished = true;
         });
         const timespec wait{0, 50'000'000};
@@ -192,11 +186,11 @@ int runRunCommand(const std::vector<std::string>& arguments)
     } // the worker has returned
     printer.finish();
 
-    if (failure) {
-        std::fprintf(stderr, "%s\n", failure->description().c_str());
-        return failure->isCancelled() ? 130 : 1;
+    if (outcome.status != JobOutcome::Status::completed) {
+        std::fprintf(stderr, "%s\n", outcome.error.c_str());
+        return outcome.status == JobOutcome::Status::cancelled ? 130 : 1;
     }
-    for (const auto& output : outputs)
+    for (const auto& output : outcome.outputs)
         std::printf("%s\n", output.c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "core/base/conversion_failure.h"
 
+#include "core/base/internal_error.h"
+
 #include <system_error>
 
 namespace sorvane {
@@ -11,6 +13,8 @@ std::string failureDescription(const std::exception& e)
         // own description of the error.
         return sys->code().message();
     }
+    if (dynamic_cast<const InternalError*>(&e) != nullptr)
+        return internalErrorText;
     return e.what();
 }
 

@@ -25,8 +25,10 @@ private:
     bool cancelled_;
 };
 
-// The text shown to the user for any exception: a failure's own text, or an operating-system
-// error's description.
+// The text shown to the user for any exception: a failure's own text, an operating-system error's
+// description, or for our own bug (InternalError) the generic internalErrorText.
 std::string failureDescription(const std::exception& e);
+
+inline constexpr const char* internalErrorText = "The operation could not finish. Please try again.";
 
 } // namespace sorvane

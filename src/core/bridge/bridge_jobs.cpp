@@ -2,12 +2,12 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/bridge/job_outcome.h"
 
 #include <chrono>
 
 namespace sorvane {
 
-using channel::List;
 using channel::Map;
 using channel::MethodReply;
 using channel::Value;
@@ -71,33 +71,11 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
                 self.send("jobProgress", Map{{"id", jobId}, {"completed", completed}, {"total", total}});
             });
         };
-        std::vector<std::filesystem::path> outputs;
-        std::optional<std::string> error;
-        bool cancelled = false;
-        try {
-            outputs = engine->run(jobAction, inputs, destination, options, *token, progress);
-        } catch (const ConversionFailure& failure) {
-            cancelled = failure.isCancelled();
-            error = failure.description();
-        } catch (const std::exception& e) {
-            error = failureDescription(e);
-        }
-        toMain([jobId, outputs = std::move(outputs), error, cancelled, start](Bridge& self) {
+        JobOutcome outcome = JobOutcome::of(
+            [&] { return engine->run(jobAction, inputs, destination, options, *token, progress); });
+        toMain([jobId, outcome = std::move(outcome), start](Bridge& self) {
             self.active_.reset();
-            Map event{{"id", jobId}};
-            if (error) {
-                event["status"] = cancelled ? "cancelled" : "failed";
-                event["outputs"] = List{};
-                event["error"] = *error;
-            } else {
-                List paths;
-                for (const auto& output : outputs)
-                    paths.emplace_back(output.string());
-                event["status"] = "completed";
-                event["outputs"] = std::move(paths);
-            }
-            event["seconds"] = secondsSince(start);
-            self.send("jobCompleted", std::move(event));
+            self.send("jobCompleted", outcome.completionEvent(jobId, secondsSince(start)));
         });
     });
 }

@@ -1,10 +1,12 @@
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/base/internal_error.h"
 #include "core/files/file_capability.h"
 #include "core/files/file_info.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -43,6 +45,20 @@ TEST(ConversionFailure, DescriptionsAreTheUserTexts)
     EXPECT_EQ(failureDescription(denied), "Permission denied");
     std::system_error withContext(ENOENT, std::generic_category(), "open");
     EXPECT_EQ(failureDescription(withContext), "No such file or directory");
+}
+
+TEST(InternalError, IsNoConversionFailureAndShowsTheGenericText)
+{
+    EXPECT_NO_THROW(internalErrorIf(false, "never"));
+    try {
+        internalErrorIf(true, "no handler for merge_pdf");
+        FAIL() << "internalErrorIf(true) did not throw";
+    } catch (const ConversionFailure&) {
+        FAIL() << "an internal error was taken for a user-facing failure";
+    } catch (const InternalError& e) {
+        EXPECT_NE(std::string(e.what()).find("no handler for merge_pdf"), std::string::npos);
+        EXPECT_EQ(failureDescription(e), "The operation could not finish. Please try again.");
+    }
 }
 
 TEST(FileInfo, WireFormUsesTheLastPathComponent)
