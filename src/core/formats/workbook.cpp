@@ -167,8 +167,12 @@ void workbook(const Table& table, const fs::path& to, const fs::path& workspace,
     // the package folder: they must not end up as parts of the package.
     const std::string logPattern = ".process-*";
     const std::string temporaryPattern = std::string(LocalToolchain::temporaryFolderName) + "/*";
-    LocalToolchain::run("zip", {"-qr", fs::absolute(to).string(), ".", "-x", logPattern, temporaryPattern},
-                        package.path(), token, zipTimeout, {}, {0}, workspace);
+    LocalToolchain::run({.tool = "zip",
+                         .arguments = {"-qr", fs::absolute(to).string(), ".", "-x", logPattern, temporaryPattern},
+                         .workingFolder = package.path(),
+                         .timeout = zipTimeout,
+                         .writableRoot = workspace},
+                        token);
 }
 
 } // namespace sorvane::UniversalFormats

@@ -1,6 +1,15 @@
 #include "core/tools/local_toolchain.h"
 
-#include <fcntl.h>
+#include "core/base/cancellation_token.h"
+#include "core/base/conversion_failure.h"
+#include "core/base/internal_error.h"
+#include "core/platform/uuid.h"
+#include "core/tools/file_descriptor.h"
+#include "core/tools/sandbox_arguments.h"
+#include "core/tools/socket_filter.h"
+#include "core/tools/supervised_process.h"
+#include "core/tools/tool_log.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,13 +20,6 @@
 #include <cstdlib>
 #include <system_error>
 #include <utility>
-
-#include "core/base/cancellation_token.h"
-#include "core/base/conversion_failure.h"
-#include "core/platform/uuid.h"
-#include "core/tools/sandbox_arguments.h"
-#include "core/tools/socket_filter.h"
-#include "core/tools/supervised_process.h"
 
 namespace sorvane {
 namespace {
@@ -40,32 +42,6 @@ constexpr const char* sandboxReportPrefix = "bwrap: ";
 std::string freshUuidText()
 {
     return Uuid::random().text();
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The log: created empty with permissions 0600; an existing file is never reused.
-FileDescriptor createLog(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        throwSystemError(errno, path.string());
-    if (::fchmod(fd, 0600) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throwSystemError(error, path.string());
-    }
-    return FileDescriptor(fd);
 }
 
 std::filesystem::path canonicalOrPlain(const std::filesystem::path& path)
@@ -109,8 +85,11 @@ public:
     ~SocketFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
     }
+    SocketFolder(SocketFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    SocketFolder& operator=(SocketFolder&&) = delete;
     SocketFolder(const SocketFolder&) = delete;
     SocketFolder& operator=(const SocketFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
@@ -118,51 +97,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-std::optional<std::uint64_t> logSize(const FileDescriptor& log)
-{
-    struct stat info {};
-    if (::fstat(log.get(), &info) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
-}
-
-bool overLimit(const FileDescriptor& log)
-{
-    const auto size = logSize(log);
-    return size && *size > LocalToolchain::logLimit;
-}
-
-// Keeps the file on disk within the limit too: the tool wrote past it between two polls. Called
-// once the tool has ended, so that nothing writes at its old offset afterwards.
-void trimToLimit(const FileDescriptor& log)
-{
-    if (::ftruncate(log.get(), static_cast<off_t>(LocalToolchain::logLimit)) != 0) {
-        // ignored: the run fails with the cap's message either way
-    }
-}
-
-std::vector<std::uint8_t> readLog(const FileDescriptor& log)
-{
-    struct stat info {};
-    if (::fstat(log.get(), &info) != 0)
-        throwSystemError(errno, "log file");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::pread(log.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError(errno, "log file");
-        }
-        if (count == 0)
-            break;
-        done += static_cast<std::size_t>(count);
-    }
-    bytes.resize(done);
-    return bytes;
-}
 
 // The exit status as the macOS runner reports it: the exit code, or the signal that ended it.
 int exitStatus(int waitStatus)
@@ -204,6 +138,124 @@ bool elapsedReached(Clock::time_point start, double timeout)
     return !(elapsed < timeout); // a time-out that is not a number counts as none left
 }
 
+// Everything a run sets up before the tool starts; released (the socket folder removed, the
+// descriptors closed) however the run ends, after the child has been stopped.
+struct PreparedRun {
+    ToolLog log;
+    std::optional<SocketFolder> socketFolder;
+    FileDescriptor socketFilter;
+    SupervisedProcess::Launch launch;
+};
+
+// Steps 1-8: the tool and the sandbox program, the log, the writable root, soffice's socket
+// folder, the confined command line, the temporary folder and the environment.
+PreparedRun prepareSandbox(const ToolRequest& request)
+{
+    // 1. The tool, and the sandbox without which no tool runs.
+    const auto invocation = ToolLocations::resolve(request.tool, request.arguments);
+    if (!invocation)
+        throw ConversionFailure::message(LocalToolchain::missingToolText(request.tool));
+    const auto sandbox = ToolLocations::sandboxProgram();
+    if (!sandbox)
+        throw ConversionFailure::message(LocalToolchain::missingToolText(LocalToolchain::sandboxTool));
+
+    // 2. The log file.
+    const auto workingDirectory = std::filesystem::absolute(request.workingFolder);
+    PreparedRun prepared{ToolLog::create(workingDirectory / (logPrefix + freshUuidText() + logSuffix)), std::nullopt,
+                         FileDescriptor(), {}};
+
+    // 3. The writable root, canonical when it can be resolved.
+    const auto root = canonicalOrPlain(request.writableRoot.value_or(workingDirectory));
+    std::error_code error;
+    const bool rootExists = std::filesystem::is_directory(root, error);
+
+    // 4. The macOS profile has no counterpart to build: bwrap takes arguments (step 6), and
+    // SandboxArguments::profile keeps the profile's text as the statement of what they guarantee.
+    // 5. soffice: its socket folder and the argument that points it there.
+    const bool office = request.tool == LocalToolchain::officeTool;
+    std::vector<std::string> toolArguments;
+    if (office) {
+        prepared.socketFolder.emplace();
+        toolArguments.push_back(SandboxArguments::officeSocketArgument(prepared.socketFolder->path()));
+    }
+    toolArguments.insert(toolArguments.end(), invocation->arguments.begin(), invocation->arguments.end());
+
+    // 6. The confined command line.
+    SandboxRequest sandboxRequest;
+    sandboxRequest.sandboxProgram = *sandbox;
+    sandboxRequest.tool = invocation->program;
+    sandboxRequest.toolArguments = std::move(toolArguments);
+    sandboxRequest.workingDirectory = workingDirectory;
+    if (rootExists)
+        sandboxRequest.writableRoot = root;
+    if (prepared.socketFolder) {
+        sandboxRequest.socketFolder = prepared.socketFolder->path();
+        sandboxRequest.pipeFolder = SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root,
+                                                                       canonicalOrPlain("/var/tmp"));
+    }
+    sandboxRequest.statusDescriptor = SupervisedProcess::statusDescriptor;
+    prepared.socketFilter = FileDescriptor(SocketFilter::descriptor(office));
+    sandboxRequest.filterDescriptor = SupervisedProcess::filterDescriptor;
+
+    // 7-8. The temporary folder and the environment.
+    const auto temporaryFolder = workingDirectory / LocalToolchain::temporaryFolderName;
+    createTemporaryFolder(temporaryFolder);
+    SupervisedProcess::Launch& launch = prepared.launch;
+    launch.arguments = SandboxArguments::bubblewrapArguments(sandboxRequest);
+    launch.environment =
+        SandboxArguments::environment(SandboxArguments::hostEnvironment(), temporaryFolder, request.environment);
+    launch.workingDirectory = workingDirectory;
+    launch.logDescriptor = prepared.log.descriptor();
+    launch.socketFilter = prepared.socketFilter.get();
+    return prepared;
+}
+
+// Steps 11-12: waits for the tool to exit; cancellation, the time-out and the log's cap each stop
+// it (and its process namespace) first and then fail the run.
+void supervise(SupervisedProcess& child, const ToolLog& log, const CancellationToken& token, double timeout)
+{
+    const auto started = Clock::now();
+    bool exited = child.waitForExit(std::chrono::milliseconds(0));
+    while (!exited) {
+        if (token.isCancelled()) {
+            child.stop();
+            throw ConversionFailure::cancelled();
+        }
+        if (elapsedReached(started, timeout)) {
+            child.stop();
+            throw ConversionFailure::message(LocalToolchain::timedOutText);
+        }
+        if (log.overLimit(LocalToolchain::logLimit)) {
+            child.stop();
+            log.trimTo(LocalToolchain::logLimit);
+            throw ConversionFailure::message(LocalToolchain::tooMuchOutputText);
+        }
+        exited = child.waitForExit(pollDuration);
+    }
+}
+
+// Step 13: the log of a tool that has ended, or the failure its end means.
+std::vector<std::uint8_t> collectLog(const SupervisedProcess& child, const ToolLog& log, const ToolRequest& request)
+{
+    // A tool that wrote past the cap and exited between two polls fails the same way: the cap
+    // does not depend on timing.
+    if (log.overLimit(LocalToolchain::logLimit)) {
+        log.trimTo(LocalToolchain::logLimit);
+        throw ConversionFailure::message(LocalToolchain::tooMuchOutputText);
+    }
+    auto bytes = log.read();
+    // bwrap reports the tool's exit code only when the tool ran; without it, the sandbox itself
+    // failed and the exit status says nothing about the file.
+    if (child.statusReport().find("\"exit-code\"") == std::string::npos) {
+        throw ConversionFailure::message(
+            LocalToolchain::sandboxFailureText(request.tool, sandboxReason(bytes, child.waitStatus())));
+    }
+    const int status = exitStatus(child.waitStatus());
+    if (request.acceptedExitCodes.contains(status))
+        return bytes;
+    throw ConversionFailure::message(LocalToolchain::rejectedExitText(request.tool, status));
+}
+
 } // namespace
 
 std::string LocalToolchain::missingToolText(const std::string& tool)
@@ -228,111 +280,15 @@ std::optional<std::filesystem::path> LocalToolchain::find(const std::string& too
     return ToolLocations::find(tool);
 }
 
-std::vector<std::uint8_t> LocalToolchain::run(const std::string& tool,
-                                              const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& in,
-                                              CancellationToken& token,
-                                              double timeout,
-                                              const std::map<std::string, std::string>& environment,
-                                              const std::set<int>& accepted,
-                                              const std::optional<std::filesystem::path>& writableRoot)
+std::vector<std::uint8_t> LocalToolchain::run(const ToolRequest& request, CancellationToken& token)
 {
-    // 1. The tool, and the sandbox without which no tool runs.
-    const auto invocation = ToolLocations::resolve(tool, arguments);
-    if (!invocation)
-        throw ConversionFailure::message(missingToolText(tool));
-    const auto sandbox = ToolLocations::sandboxProgram();
-    if (!sandbox)
-        throw ConversionFailure::message(missingToolText(sandboxTool));
-
-    // 2. The log file.
-    const auto workingDirectory = std::filesystem::absolute(in);
-    const FileDescriptor log = createLog(workingDirectory / (logPrefix + freshUuidText() + logSuffix));
-
-    // 3. The writable root, canonical when it can be resolved.
-    const auto root = canonicalOrPlain(writableRoot.value_or(workingDirectory));
-    std::error_code error;
-    const bool rootExists = std::filesystem::is_directory(root, error);
-
-    // 4. The macOS profile has no counterpart to build: bwrap takes arguments (step 6), and
-    // SandboxArguments::profile keeps the profile's text as the statement of what they guarantee.
-    // 5. soffice: its socket folder and the argument that points it there.
-    std::optional<SocketFolder> socketFolder;
-    std::vector<std::string> toolArguments;
-    if (tool == officeTool) {
-        socketFolder.emplace();
-        toolArguments.push_back(SandboxArguments::officeSocketArgument(socketFolder->path()));
-    }
-    toolArguments.insert(toolArguments.end(), invocation->arguments.begin(), invocation->arguments.end());
-
-    // 6. The confined command line.
-    SandboxRequest request;
-    request.sandboxProgram = *sandbox;
-    request.tool = invocation->program;
-    request.toolArguments = std::move(toolArguments);
-    request.workingDirectory = workingDirectory;
-    if (rootExists)
-        request.writableRoot = root;
-    if (socketFolder) {
-        request.socketFolder = socketFolder->path();
-        request.pipeFolder = SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root,
-                                                                canonicalOrPlain("/var/tmp"));
-    }
-    request.statusDescriptor = SupervisedProcess::statusDescriptor;
-    const FileDescriptor socketFilter(SocketFilter::descriptor(tool == officeTool));
-    request.filterDescriptor = SupervisedProcess::filterDescriptor;
-
-    // 7-8. The temporary folder and the environment.
-    const auto temporaryFolder = workingDirectory / temporaryFolderName;
-    createTemporaryFolder(temporaryFolder);
-    SupervisedProcess::Launch launch;
-    launch.arguments = SandboxArguments::bubblewrapArguments(request);
-    launch.environment = SandboxArguments::environment(SandboxArguments::hostEnvironment(), temporaryFolder, environment);
-    launch.workingDirectory = workingDirectory;
-    launch.logDescriptor = log.get();
-    launch.socketFilter = socketFilter.get();
-
-    // 9-10. Start unless cancelled.
+    internalErrorIf(!request.timeout, "no time-out for a run of " + request.tool);
+    PreparedRun prepared = prepareSandbox(request);
+    // Start unless cancelled.
     token.check();
-    SupervisedProcess child = SupervisedProcess::start(launch);
-    const auto started = Clock::now();
-
-    // 11-12. Supervise; every failure stops the child (and its namespace) first.
-    bool exited = child.waitForExit(std::chrono::milliseconds(0));
-    while (!exited) {
-        if (token.isCancelled()) {
-            child.stop();
-            throw ConversionFailure::cancelled();
-        }
-        if (elapsedReached(started, timeout)) {
-            child.stop();
-            throw ConversionFailure::message(timedOutText);
-        }
-        if (overLimit(log)) {
-            child.stop();
-            trimToLimit(log);
-            throw ConversionFailure::message(tooMuchOutputText);
-        }
-        exited = child.waitForExit(pollDuration);
-    }
-
-    // 13. A tool that wrote past the cap and exited between two polls fails the same way: the cap
-    // does not depend on timing.
-    if (overLimit(log)) {
-        trimToLimit(log);
-        throw ConversionFailure::message(tooMuchOutputText);
-    }
-    if (::fsync(log.get()) != 0)
-        throwSystemError(errno, "log file");
-    auto bytes = readLog(log);
-    // bwrap reports the tool's exit code only when the tool ran; without it, the sandbox itself
-    // failed and the exit status says nothing about the file.
-    if (child.statusReport().find("\"exit-code\"") == std::string::npos)
-        throw ConversionFailure::message(sandboxFailureText(tool, sandboxReason(bytes, child.waitStatus())));
-    const int status = exitStatus(child.waitStatus());
-    if (accepted.contains(status))
-        return bytes;
-    throw ConversionFailure::message(rejectedExitText(tool, status));
+    SupervisedProcess child = SupervisedProcess::start(prepared.launch);
+    supervise(child, prepared.log, token, *request.timeout);
+    return collectLog(child, prepared.log, request);
 }
 
 } // namespace sorvane

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/tools/tool_locations.h" // ToolSearchOverride, for tests of find's callers
+#include "core/tools/tool_request.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
-
-#include "core/tools/tool_locations.h" // ToolSearchOverride, for tests of find's callers
 
 namespace sorvane {
 
@@ -23,16 +22,9 @@ public:
     // "magick" reports ImageMagick 6's convert when no ImageMagick 7 is installed.
     static std::optional<std::filesystem::path> find(const std::string& tool);
 
-    // Runs the tool confined, returns the log bytes (stdout+stderr interleaved). Throws
-    // ConversionFailure with the texts below, or std::system_error for the operating system.
-    static std::vector<std::uint8_t> run(const std::string& tool,
-                                         const std::vector<std::string>& arguments,
-                                         const std::filesystem::path& in,
-                                         CancellationToken& token,
-                                         double timeout,
-                                         const std::map<std::string, std::string>& environment = {},
-                                         const std::set<int>& accepted = {0},
-                                         const std::optional<std::filesystem::path>& writableRoot = std::nullopt);
+    // Runs the requested tool confined and returns its log (standard output and error interleaved).
+    // Throws ConversionFailure with the texts below, or std::system_error for the operating system.
+    static std::vector<std::uint8_t> run(const ToolRequest& request, CancellationToken& token);
 
     // Limits of a run.
     static constexpr double pollInterval = 0.04;                    // seconds

@@ -1,5 +1,7 @@
 #include "core/tools/supervised_process.h"
 
+#include "core/tools/file_descriptor.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,24 +29,6 @@ constexpr std::size_t reportLimit = 64 * 1024;
 {
     throw std::system_error(error, std::generic_category(), context);
 }
-
-// Owns a file descriptor until it is released.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 class SpawnActions {
 public:
@@ -131,20 +115,20 @@ SupervisedProcess SupervisedProcess::start(const Launch& launch)
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throwSystemError(errno, "status pipe");
-    Descriptor statusRead(ends[0]);
-    Descriptor statusWrite(ends[1]);
+    FileDescriptor statusRead(ends[0]);
+    FileDescriptor statusWrite(ends[1]);
     // Copies above the standard numbers, so that each dup2 below makes a real copy (which clears
     // close-on-exec) even when the runner's own standard descriptors are closed. The write end
     // must block in the child, as bwrap expects.
-    Descriptor logCopy(::fcntl(launch.logDescriptor, F_DUPFD_CLOEXEC, 10));
+    FileDescriptor logCopy(::fcntl(launch.logDescriptor, F_DUPFD_CLOEXEC, 10));
     if (logCopy.get() < 0)
         throwSystemError(errno, "log file");
-    Descriptor statusCopy(::fcntl(statusWrite.get(), F_DUPFD_CLOEXEC, 10));
+    FileDescriptor statusCopy(::fcntl(statusWrite.get(), F_DUPFD_CLOEXEC, 10));
     if (statusCopy.get() < 0)
         throwSystemError(errno, "status pipe");
     if (::fcntl(statusCopy.get(), F_SETFL, 0) != 0)
         throwSystemError(errno, "status pipe");
-    Descriptor filterCopy(launch.socketFilter < 0 ? -1 : ::fcntl(launch.socketFilter, F_DUPFD_CLOEXEC, 10));
+    FileDescriptor filterCopy(launch.socketFilter < 0 ? -1 : ::fcntl(launch.socketFilter, F_DUPFD_CLOEXEC, 10));
     if (launch.socketFilter >= 0 && filterCopy.get() < 0)
         throwSystemError(errno, "socket filter");
 

@@ -103,14 +103,26 @@ TEST_F(Sandbox, NetworkConnectionIsDenied)
               "if exec 3<>\"/dev/tcp/127.0.0.1/$1\"; then echo CONNECTED; exit 0; fi\n"
               "echo REFUSED; exit 7\n");
     const ToolSearchOverride override({bin_});
-    const auto log = LocalToolchain::run("netprobe", {std::to_string(listener.port())}, work_, token_, 30, {}, {0, 7});
+    const auto log = LocalToolchain::run({.tool = "netprobe",
+                                          .arguments = {std::to_string(listener.port())},
+                                          .workingFolder = work_,
+                                          .timeout = 30,
+                                          .acceptedExitCodes = {0, 7}},
+                                         token_);
     EXPECT_NE(text(log).find("REFUSED"), std::string::npos) << text(log);
     EXPECT_EQ(text(log).find("CONNECTED"), std::string::npos) << text(log);
     usleep(50'000);
     EXPECT_FALSE(listener.acceptOne());
-    expectFailure([&] { LocalToolchain::run("netprobe", {std::to_string(listener.port())}, work_, token_, 30); },
-                  "netprobe could not process this file (exit 7). Check that the file is valid and the selected "
-                  "options fit its content.");
+    expectFailure(
+        [&] {
+            LocalToolchain::run({.tool = "netprobe",
+                                 .arguments = {std::to_string(listener.port())},
+                                 .workingFolder = work_,
+                                 .timeout = 30},
+                                token_);
+        },
+        "netprobe could not process this file (exit 7). Check that the file is valid and the selected "
+        "options fit its content.");
 }
 
 // A Unix socket in a file outside the sandbox: the desktop's D-Bus session bus, the X server or a
@@ -153,12 +165,18 @@ TEST_F(Sandbox, UnixSocketsOutsideAreDenied)
     UnixListener listener(folder_.path() / "outside.sock");
     std::filesystem::create_symlink(SORVANE_UNIX_SOCKET_PROBE, bin_ / "unixprobe");
     const ToolSearchOverride override({bin_});
-    const auto log = text(
-        LocalToolchain::run("unixprobe", {(folder_.path() / "outside.sock").string()}, work_, token_, 30, {}, {0, 1}));
+    const auto log = text(LocalToolchain::run({.tool = "unixprobe",
+                                               .arguments = {(folder_.path() / "outside.sock").string()},
+                                               .workingFolder = work_,
+                                               .timeout = 30,
+                                               .acceptedExitCodes = {0, 1}},
+                                              token_));
     EXPECT_EQ(log, "socket: Permission denied\n");
     EXPECT_FALSE(listener.acceptOne());
     // Not even inside its own folder may an ordinary tool use Unix sockets.
-    EXPECT_EQ(text(LocalToolchain::run("unixprobe", {}, work_, token_, 30, {}, {0, 1})), "server: Permission denied\n");
+    EXPECT_EQ(text(LocalToolchain::run(
+                  {.tool = "unixprobe", .workingFolder = work_, .timeout = 30, .acceptedExitCodes = {0, 1}}, token_)),
+              "server: Permission denied\n");
 }
 
 TEST_F(Sandbox, OfficeEngineMayUseLocalUnixSockets)
@@ -166,7 +184,8 @@ TEST_F(Sandbox, OfficeEngineMayUseLocalUnixSockets)
     // The profile's "(allow network* (local unix-socket))" for soffice.
     std::filesystem::create_symlink(SORVANE_UNIX_SOCKET_PROBE, bin_ / "soffice");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(text(LocalToolchain::run("soffice", {}, work_, token_, 30)), "UNIX-OK\n");
+    EXPECT_EQ(text(LocalToolchain::run({.tool = "soffice", .workingFolder = work_, .timeout = 30}, token_)),
+              "UNIX-OK\n");
 }
 
 TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
@@ -182,7 +201,8 @@ TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
               "mount -o remount,rw / 2>/dev/null; mount -o remount,rw \"$1\" 2>/dev/null\n"
               "echo again > \"$1/after-remount.txt\" || echo REMOUNT-DENIED\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run("writer", {outside.string(), marker}, work_, token_, 30));
+    const auto log = text(LocalToolchain::run(
+        {.tool = "writer", .arguments = {outside.string(), marker}, .workingFolder = work_, .timeout = 30}, token_));
     for (const char* line : {"INSIDE-OK", "DEEP-OK", "DEVNULL-OK", "OUTSIDE-DENIED", "TMP-DENIED", "REMOUNT-DENIED"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
     EXPECT_NE(log.find("Read-only file system"), std::string::npos) << log;
@@ -200,7 +220,9 @@ TEST_F(Sandbox, WritableRootOtherThanTheWorkingDirectory)
               "echo here > \"$1/in-root.txt\" && echo ROOT-OK\n"
               "echo cwd > cwd.txt || echo CWD-DENIED\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run("writer", {root.string()}, work_, token_, 30, {}, {0}, root));
+    const auto log = text(LocalToolchain::run(
+        {.tool = "writer", .arguments = {root.string()}, .workingFolder = work_, .timeout = 30, .writableRoot = root},
+        token_));
     EXPECT_NE(log.find("ROOT-OK"), std::string::npos) << log;
     EXPECT_NE(log.find("CWD-DENIED"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(root / "in-root.txt"));
@@ -212,7 +234,7 @@ TEST_F(Sandbox, RootWithQuoteAndBackslashWorks)
     const auto odd = folder_.folder("we\"ird\\root Relatório");
     writeTool(bin_, "writer", "echo made > made.txt && echo \"$PWD\"\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run("writer", {}, odd, token_, 30));
+    const auto log = text(LocalToolchain::run({.tool = "writer", .workingFolder = odd, .timeout = 30}, token_));
     EXPECT_EQ(log, odd.string() + "\n");
     EXPECT_EQ(test::readText(odd / "made.txt"), "made\n");
     EXPECT_TRUE(std::filesystem::is_directory(odd / ".engine-tmp"));
@@ -225,7 +247,9 @@ TEST_F(Sandbox, RootBehindASymbolicLinkIsResolved)
     std::filesystem::create_directory_symlink(real, link);
     writeTool(bin_, "writer", "echo made > \"$1/made.txt\" && echo OK\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run("writer", {link.string()}, work_, token_, 30, {}, {0}, link));
+    const auto log = text(LocalToolchain::run(
+        {.tool = "writer", .arguments = {link.string()}, .workingFolder = work_, .timeout = 30, .writableRoot = link},
+        token_));
     EXPECT_NE(log.find("OK"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(real / "made.txt"));
 }
@@ -242,8 +266,12 @@ TEST_F(Sandbox, OfficeGetsAPrivateSocketFolderThatIsRemoved)
               "exit \"${EXIT_WITH:-0}\"\n");
     const ToolSearchOverride override({bin_});
     const auto marker = test::freshMarker();
-    const auto log =
-        text(LocalToolchain::run("soffice", {"--headless", "--version"}, work_, token_, 30, {{"MARK", marker}}));
+    const auto log = text(LocalToolchain::run({.tool = "soffice",
+                                               .arguments = {"--headless", "--version"},
+                                               .workingFolder = work_,
+                                               .timeout = 30,
+                                               .environment = {{"MARK", marker}}},
+                                              token_));
     std::istringstream lines(log);
     std::string folder;
     std::string mode;
@@ -260,7 +288,14 @@ TEST_F(Sandbox, OfficeGetsAPrivateSocketFolderThatIsRemoved)
 
     // Removed too when the run fails.
     expectFailure(
-        [&] { LocalToolchain::run("soffice", {"--convert-to", "pdf"}, work_, token_, 30, {{"EXIT_WITH", "3"}}); },
+        [&] {
+            LocalToolchain::run({.tool = "soffice",
+                                 .arguments = {"--convert-to", "pdf"},
+                                 .workingFolder = work_,
+                                 .timeout = 30,
+                                 .environment = {{"EXIT_WITH", "3"}}},
+                                token_);
+        },
         "soffice could not process this file (exit 3). Check that the file is valid and the selected options fit "
         "its content.");
     std::error_code error;
@@ -277,14 +312,19 @@ TEST_F(Sandbox, OtherToolsGetNoSocketFolderArgument)
 {
     writeTool(bin_, "echoer", "echo \"args:$*\"\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(text(LocalToolchain::run("echoer", {"-a", "b c"}, work_, token_, 30)), "args:-a b c\n");
+    EXPECT_EQ(text(LocalToolchain::run(
+                  {.tool = "echoer", .arguments = {"-a", "b c"}, .workingFolder = work_, .timeout = 30}, token_)),
+              "args:-a b c\n");
 }
 
 TEST_F(Sandbox, MissingToolFailsWithTheInstallText)
 {
     const ToolSearchOverride override({bin_});
-    expectFailure([&] { LocalToolchain::run("7zz", {"i"}, work_, token_, 30); },
-                  "Install 7zz to use this local operation, then reopen the file.");
+    expectFailure(
+        [&] {
+            LocalToolchain::run({.tool = "7zz", .arguments = {"i"}, .workingFolder = work_, .timeout = 30}, token_);
+        },
+        "Install 7zz to use this local operation, then reopen the file.");
     EXPECT_TRUE(std::filesystem::is_empty(work_));
 }
 
@@ -294,8 +334,12 @@ TEST_F(Sandbox, MissingBwrapNeverRunsTheToolUnconfined)
     std::filesystem::create_directories(root / "usr/bin");
     writeTool(root / "usr/bin", "writer", "echo ran > \"$1/ran.txt\"\n");
     const auto override = ToolSearchOverride::belowRoot(root);
-    expectFailure([&] { LocalToolchain::run("writer", {work_.string()}, work_, token_, 30); },
-                  "Install bwrap to use this local operation, then reopen the file.");
+    expectFailure(
+        [&] {
+            LocalToolchain::run(
+                {.tool = "writer", .arguments = {work_.string()}, .workingFolder = work_, .timeout = 30}, token_);
+        },
+        "Install bwrap to use this local operation, then reopen the file.");
     EXPECT_FALSE(std::filesystem::exists(work_ / "ran.txt"));
 }
 
@@ -307,9 +351,13 @@ TEST_F(Sandbox, SandboxThatCannotStartIsNotAToolExit)
     writeTool(root / "usr/bin", "bwrap", "echo 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n");
     writeTool(root / "usr/bin", "tool", "exit 0\n");
     const auto override = ToolSearchOverride::belowRoot(root);
-    expectFailure([&] { LocalToolchain::run("tool", {}, work_, token_, 30, {}, {0, 1}); },
-                  "tool could not start in the sandbox (setting up uid map: Permission denied). Check that bwrap may "
-                  "create namespaces on this system, then reopen the file.");
+    expectFailure(
+        [&] {
+            LocalToolchain::run({.tool = "tool", .workingFolder = work_, .timeout = 30, .acceptedExitCodes = {0, 1}},
+                                token_);
+        },
+        "tool could not start in the sandbox (setting up uid map: Permission denied). Check that bwrap may "
+        "create namespaces on this system, then reopen the file.");
 }
 
 TEST_F(Sandbox, WorkingDirectoryThatDoesNotExistIsAnOperatingSystemError)
@@ -317,7 +365,7 @@ TEST_F(Sandbox, WorkingDirectoryThatDoesNotExistIsAnOperatingSystemError)
     writeTool(bin_, "tool", "exit 0\n");
     const ToolSearchOverride override({bin_});
     try {
-        LocalToolchain::run("tool", {}, work_ / "missing", token_, 30);
+        LocalToolchain::run({.tool = "tool", .workingFolder = work_ / "missing", .timeout = 30}, token_);
         FAIL() << "expected an error";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);

@@ -137,7 +137,9 @@ TEST_P(MagickMapping, RunsTheImageMagick6Program)
         writeTool(bin, program, std::string("echo \"") + program + ":$*\"\n");
     const ToolSearchOverride override({bin});
     CancellationToken token;
-    const auto log = LocalToolchain::run("magick", GetParam().arguments, folder.folder("work"), token, 30);
+    const auto log = LocalToolchain::run(
+        {.tool = "magick", .arguments = GetParam().arguments, .workingFolder = folder.folder("work"), .timeout = 30},
+        token);
     EXPECT_EQ(test::text(log), GetParam().expected + "\n");
 }
 
@@ -159,7 +161,9 @@ TEST(MagickMapping, ImageMagick7TakesTheArgumentsAsTheyAre)
     writeTool(bin, "identify", "echo \"identify:$*\"\n");
     const ToolSearchOverride override({bin});
     CancellationToken token;
-    const auto log = LocalToolchain::run("magick", {"identify", "a.png"}, folder.folder("work"), token, 30);
+    const auto log = LocalToolchain::run(
+        {.tool = "magick", .arguments = {"identify", "a.png"}, .workingFolder = folder.folder("work"), .timeout = 30},
+        token);
     EXPECT_EQ(test::text(log), "magick:identify a.png\n");
 }
 
@@ -171,7 +175,11 @@ TEST(MagickMapping, MissingImageMagick6ProgramIsAMissingMagick)
     const ToolSearchOverride override({bin});
     CancellationToken token;
     try {
-        LocalToolchain::run("magick", {"identify", "a.png"}, folder.folder("work"), token, 30);
+        LocalToolchain::run({.tool = "magick",
+                             .arguments = {"identify", "a.png"},
+                             .workingFolder = folder.folder("work"),
+                             .timeout = 30},
+                            token);
         FAIL() << "expected a failure";
     } catch (const ConversionFailure& failure) {
         EXPECT_EQ(failure.description(), "Install magick to use this local operation, then reopen the file.");

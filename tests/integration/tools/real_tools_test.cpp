@@ -41,7 +41,12 @@ TEST_P(RealTool, RunsConfined)
     CancellationToken token;
     std::string log;
     try {
-        log = test::text(LocalToolchain::run(row.tool, row.arguments, work, token, 120, environment));
+        log = test::text(LocalToolchain::run({.tool = row.tool,
+                                              .arguments = row.arguments,
+                                              .workingFolder = work,
+                                              .timeout = 120,
+                                              .environment = environment},
+                                             token));
     } catch (const std::exception& error) {
         FAIL() << row.tool << ": " << error.what();
     }
@@ -85,10 +90,14 @@ TEST(RealOfficeEngine, ConvertsTextToPdfConfined)
     test::writeText(work / "note.txt", "Hello from the sandbox.\n");
     CancellationToken token;
     const auto profile = "-env:UserInstallation=file://" + (work / "profile").string();
-    const auto log = test::text(LocalToolchain::run(
-        "soffice", {profile, "--headless", "--norestore", "--convert-to", "pdf", "--outdir", (work / "out").string(),
-                    "note.txt"},
-        work, token, 240, {{"HOME", work.string()}}));
+    const auto log =
+        test::text(LocalToolchain::run({.tool = "soffice",
+                                        .arguments = {profile, "--headless", "--norestore", "--convert-to", "pdf",
+                                                      "--outdir", (work / "out").string(), "note.txt"},
+                                        .workingFolder = work,
+                                        .timeout = 240,
+                                        .environment = {{"HOME", work.string()}}},
+                                       token));
     ASSERT_TRUE(std::filesystem::exists(work / "out/note.pdf")) << log;
     EXPECT_TRUE(test::readText(work / "out/note.pdf").starts_with("%PDF-")) << log;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/cancellation_token.h"
+#include "core/base/internal_error.h"
 #include "core/tools/local_toolchain.h"
 #include "tool_test_support.h"
 
@@ -59,10 +60,21 @@ TEST_F(Supervision, ZeroTimeoutStopsAtTheFirstPoll)
     writeTool(bin_, "fake", "exec -a \"tool-$1\" sleep 30\n");
     const ToolSearchOverride override({bin_});
     const auto start = Clock::now();
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {marker}, work_, token_, 0); }),
+    EXPECT_EQ(failureOf([&] {
+                  LocalToolchain::run({.tool = "fake", .arguments = {marker}, .workingFolder = work_, .timeout = 0},
+                                      token_);
+              }),
               "The local engine timed out. Try a smaller file or selection.");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1100));
     EXPECT_TRUE(test::processesWithMarker(marker).empty());
+}
+
+TEST_F(Supervision, ARequestWithoutATimeoutIsOurBugAndStartsNothing)
+{
+    writeTool(bin_, "fake", "touch ran\n");
+    const ToolSearchOverride override({bin_});
+    EXPECT_THROW(LocalToolchain::run({.tool = "fake", .workingFolder = work_}, token_), InternalError);
+    EXPECT_TRUE(std::filesystem::is_empty(work_));
 }
 
 TEST_F(Supervision, TimeoutIsMeasuredFromTheLaunch)
@@ -71,7 +83,10 @@ TEST_F(Supervision, TimeoutIsMeasuredFromTheLaunch)
     writeTool(bin_, "fake", "exec -a \"tool-$1\" sleep 30\n");
     const ToolSearchOverride override({bin_});
     const auto start = Clock::now();
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {marker}, work_, token_, 0.3); }),
+    EXPECT_EQ(failureOf([&] {
+                  LocalToolchain::run({.tool = "fake", .arguments = {marker}, .workingFolder = work_, .timeout = 0.3},
+                                      token_);
+              }),
               "The local engine timed out. Try a smaller file or selection.");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(300));
@@ -104,7 +119,8 @@ TEST_F(Supervision, CancellingATreeThatIgnoresSigtermLeavesNothing)
     std::string failure;
     bool cancelled = false;
     try {
-        LocalToolchain::run("fake", {marker, ready.string()}, work_, token_, 60);
+        LocalToolchain::run(
+            {.tool = "fake", .arguments = {marker, ready.string()}, .workingFolder = work_, .timeout = 60}, token_);
     } catch (const ConversionFailure& error) {
         failure = error.description();
         cancelled = error.isCancelled();
@@ -123,7 +139,7 @@ TEST_F(Supervision, CancelledTokenNeverStartsTheTool)
     const ToolSearchOverride override({bin_});
     token_.cancel();
     try {
-        LocalToolchain::run("fake", {}, work_, token_, 30);
+        LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_);
         FAIL() << "expected the cancelled failure";
     } catch (const ConversionFailure& failure) {
         EXPECT_TRUE(failure.isCancelled());
@@ -136,7 +152,9 @@ TEST_F(Supervision, BackgroundProcessesEndWithTheTool)
     const auto marker = test::freshMarker();
     writeTool(bin_, "fake", "(exec -a \"daemon-$1\" sleep 60) &\necho started\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(text(LocalToolchain::run("fake", {marker}, work_, token_, 30)), "started\n");
+    EXPECT_EQ(text(LocalToolchain::run({.tool = "fake", .arguments = {marker}, .workingFolder = work_, .timeout = 30},
+                                       token_)),
+              "started\n");
     EXPECT_EQ(test::processesWithMarker(marker), std::vector<std::string>{});
 }
 
@@ -144,16 +162,26 @@ TEST_F(Supervision, AcceptedExitCodes)
 {
     writeTool(bin_, "fake", "echo out\necho err >&2\necho out2\nexit 1\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(text(LocalToolchain::run("fake", {}, work_, token_, 30, {}, {0, 1})), "out\nerr\nout2\n");
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {}, work_, token_, 30); }), rejectedExit1);
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {}, work_, token_, 30, {}, {}); }), rejectedExit1);
+    EXPECT_EQ(text(LocalToolchain::run(
+                  {.tool = "fake", .workingFolder = work_, .timeout = 30, .acceptedExitCodes = {0, 1}}, token_)),
+              "out\nerr\nout2\n");
+    EXPECT_EQ(failureOf([&] { LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_); }),
+              rejectedExit1);
+    EXPECT_EQ(failureOf([&] {
+                  LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30, .acceptedExitCodes = {}},
+                                      token_);
+              }),
+              rejectedExit1);
 }
 
 TEST_F(Supervision, ExitCodeZeroNotAcceptedFails)
 {
     writeTool(bin_, "fake", "exit 0\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {}, work_, token_, 30, {}, {3}); }),
+    EXPECT_EQ(failureOf([&] {
+                  LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30, .acceptedExitCodes = {3}},
+                                      token_);
+              }),
               "fake could not process this file (exit 0). Check that the file is valid and the selected options fit "
               "its content.");
 }
@@ -163,7 +191,10 @@ TEST_F(Supervision, ChattyToolIsStoppedAtTheLogCap)
     const auto marker = test::freshMarker();
     writeTool(bin_, "fake", "exec -a \"yes-$1\" yes 'diagnostic output that never ends'\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {marker}, work_, token_, 60); }),
+    EXPECT_EQ(failureOf([&] {
+                  LocalToolchain::run({.tool = "fake", .arguments = {marker}, .workingFolder = work_, .timeout = 60},
+                                      token_);
+              }),
               "The engine produced too much diagnostic output.");
     const auto logs = logFiles();
     ASSERT_EQ(logs.size(), 1u);
@@ -175,10 +206,18 @@ TEST_F(Supervision, LogOfExactlySixteenMebibytesIsReturned)
 {
     writeTool(bin_, "fake", "head -c \"$1\" /dev/zero\n");
     const ToolSearchOverride override({bin_});
-    const auto log = LocalToolchain::run("fake", {std::to_string(LocalToolchain::logLimit)}, work_, token_, 60);
+    const auto log = LocalToolchain::run({.tool = "fake",
+                                          .arguments = {std::to_string(LocalToolchain::logLimit)},
+                                          .workingFolder = work_,
+                                          .timeout = 60},
+                                         token_);
     EXPECT_EQ(log.size(), LocalToolchain::logLimit);
     EXPECT_EQ(failureOf([&] {
-                  LocalToolchain::run("fake", {std::to_string(LocalToolchain::logLimit + 1)}, work_, token_, 60);
+                  LocalToolchain::run({.tool = "fake",
+                                       .arguments = {std::to_string(LocalToolchain::logLimit + 1)},
+                                       .workingFolder = work_,
+                                       .timeout = 60},
+                                      token_);
               }),
               "The engine produced too much diagnostic output.");
 }
@@ -187,7 +226,7 @@ TEST_F(Supervision, LogFileAndTemporaryFolder)
 {
     writeTool(bin_, "fake", "echo logged\n");
     const ToolSearchOverride override({bin_});
-    LocalToolchain::run("fake", {}, work_, token_, 30);
+    LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_);
     const auto logs = logFiles();
     ASSERT_EQ(logs.size(), 1u);
     static const std::regex name(R"(\.process-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.log)");
@@ -199,7 +238,7 @@ TEST_F(Supervision, LogFileAndTemporaryFolder)
     // A second run gets its own log and reuses the temporary folder.
     std::filesystem::permissions(work_ / ".engine-tmp", std::filesystem::perms::owner_all);
     test::writeText(work_ / ".engine-tmp" / "kept", "");
-    LocalToolchain::run("fake", {}, work_, token_, 30);
+    LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_);
     EXPECT_EQ(logFiles().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(work_ / ".engine-tmp" / "kept"));
 }
@@ -218,7 +257,11 @@ TEST_F(Supervision, TemporaryFolderVariablesPointIntoTheWorkingDirectory)
     const test::ScopedEnvironment host("SORVANE_TOOLS_HOST_PROBE", "from host");
     const auto temporary = (work_ / ".engine-tmp").string();
 
-    const auto log = text(LocalToolchain::run("fake", {}, work_, token_, 30, {{"SORVANE_TOOLS_CALLER_PROBE", "from caller"}}));
+    const auto log = text(LocalToolchain::run({.tool = "fake",
+                                               .workingFolder = work_,
+                                               .timeout = 30,
+                                               .environment = {{"SORVANE_TOOLS_CALLER_PROBE", "from caller"}}},
+                                              token_));
     EXPECT_NE(log.find("TMPDIR=" + temporary + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("MAGICK_TEMPORARY_PATH=" + temporary + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("XDG_CACHE_HOME=" + temporary + "\n"), std::string::npos) << log;
@@ -226,7 +269,8 @@ TEST_F(Supervision, TemporaryFolderVariablesPointIntoTheWorkingDirectory)
     EXPECT_NE(log.find("CALLER=from caller\n"), std::string::npos) << log;
     EXPECT_NE(log.find("MKTEMP=" + temporary + "/"), std::string::npos) << log;
 
-    const auto overridden = text(LocalToolchain::run("fake", {}, work_, token_, 30, {{"TMPDIR", work_.string()}}));
+    const auto overridden = text(LocalToolchain::run(
+        {.tool = "fake", .workingFolder = work_, .timeout = 30, .environment = {{"TMPDIR", work_.string()}}}, token_));
     EXPECT_NE(overridden.find("TMPDIR=" + work_.string() + "\n"), std::string::npos) << overridden;
     EXPECT_NE(overridden.find("MAGICK_TEMPORARY_PATH=" + temporary + "\n"), std::string::npos) << overridden;
 }
@@ -235,7 +279,7 @@ TEST_F(Supervision, ToolReadsNothingFromTheRunnersInput)
 {
     writeTool(bin_, "fake", "if read -r line; then echo \"READ:$line\"; else echo EOF; fi\n");
     const ToolSearchOverride override({bin_});
-    EXPECT_EQ(text(LocalToolchain::run("fake", {}, work_, token_, 30)), "EOF\n");
+    EXPECT_EQ(text(LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_)), "EOF\n");
 }
 
 TEST_F(Supervision, ArgumentsAreNeverParsedByAShell)
@@ -243,7 +287,8 @@ TEST_F(Supervision, ArgumentsAreNeverParsedByAShell)
     writeTool(bin_, "fake", "for a in \"$@\"; do echo \"[$a]\"; done\n");
     const ToolSearchOverride override({bin_});
     const std::vector<std::string> arguments = {"$(touch pwned)", "a b", "';rm -rf /'", "*", "Relatório.final.pdf", ""};
-    EXPECT_EQ(text(LocalToolchain::run("fake", arguments, work_, token_, 30)),
+    EXPECT_EQ(text(LocalToolchain::run({.tool = "fake", .arguments = arguments, .workingFolder = work_, .timeout = 30},
+                                       token_)),
               "[$(touch pwned)]\n[a b]\n[';rm -rf /']\n[*]\n[Relatório.final.pdf]\n[]\n");
     EXPECT_FALSE(std::filesystem::exists(work_ / "pwned"));
 }
@@ -253,7 +298,7 @@ TEST_F(Supervision, SignalledToolReportsTheSandboxExitStatus)
     writeTool(bin_, "fake", "kill -KILL $$\n");
     const ToolSearchOverride override({bin_});
     // bwrap reports a tool ended by a signal as 128 + the signal number.
-    EXPECT_EQ(failureOf([&] { LocalToolchain::run("fake", {}, work_, token_, 30); }),
+    EXPECT_EQ(failureOf([&] { LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_); }),
               "fake could not process this file (exit 137). Check that the file is valid and the selected options "
               "fit its content.");
 }

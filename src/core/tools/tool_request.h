@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// One run of a local tool, written out at the call with designated initialisers:
+//   LocalToolchain::run({.tool = "qpdf", .arguments = {...}, .workingFolder = workspace, .timeout = 120}, token);
+// Fields left out keep the defaults below (every field has one, so that leaving it out is no
+// warning); the time-out is empty and must be given.
+struct ToolRequest {
+    // The tool's name as ToolLocations knows it ("ffmpeg", "magick", "soffice", ...).
+    std::string tool{};
+    // Passed to the tool as they are, never through a shell.
+    std::vector<std::string> arguments{};
+    // The tool's current folder; the run's log and temporary folder are made inside it.
+    std::filesystem::path workingFolder{};
+    // Seconds the tool may run. Required: a run without one is our own mistake.
+    std::optional<double> timeout{};
+    // Added to the host's environment, replacing entries of the same name.
+    std::map<std::string, std::string> environment{};
+    // Exit codes that count as success.
+    std::set<int> acceptedExitCodes{0};
+    // The one folder the tool may write below; the working folder when absent.
+    std::optional<std::filesystem::path> writableRoot{};
+};
+
+} // namespace sorvane
