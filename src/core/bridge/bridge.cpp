@@ -107,60 +107,6 @@ void Bridge::onMain(std::function<void(Bridge&)> work)
     });
 }
 
-void Bridge::handle(const MethodCall& call, const MethodReply& reply)
-{
-    // A non-map argument reads as an empty map: every typed lookup on it finds nothing.
-    const Value& args = call.arguments;
-    const std::string& m = call.method;
-    if (m == "presentation")
-        presentation(args, reply);
-    else if (m == "ready")
-        readyCall(reply);
-    else if (m == "hide") {
-        services_.palette->orderOut();
-        services_.palette->activatePreviousApp();
-        reply.success();
-    } else if (m == "requestFileAnchoring") {
-        try {
-            services_.permissions->requestAccessibility();
-        } catch (const std::exception&) {
-            // Not reported: the snapshot tells the UI the state.
-        }
-        reply.success(settings());
-    } else if (m == "chooseFiles")
-        chooseFiles(reply);
-    else if (m == "chooseFolder")
-        chooseFolder(reply);
-    else if (m == "settings")
-        reply.success(settings());
-    else if (m == "setShortcut")
-        setShortcut(args, reply);
-    else if (m == "setGesture")
-        setGesture(args, reply);
-    else if (m == "setLogin")
-        setLogin(args, reply);
-    else if (m == "openPermission") {
-        try {
-            services_.permissions->open(channel::textArg(args, "section").value_or(""));
-        } catch (const std::exception&) {
-        }
-        reply.success();
-    } else if (m == "reveal")
-        reveal(args, reply);
-    else if (m == "open")
-        openPaths(args, reply);
-    else if (m == "copyPath")
-        copyPath(args, reply);
-    else if (m == "thumbnail")
-        thumbnail(args, reply);
-    else if (m == "startJob")
-        startJob(args, reply);
-    else if (m == "cancelJob")
-        cancelJob(reply);
-    else
-        reply.notImplemented();
-}
-
 void Bridge::send(const std::string& type, Map payload)
 {
     if (!ready_)
@@ -190,7 +136,7 @@ void Bridge::presentation(const Value& args, const MethodReply& reply)
     reply.success();
 }
 
-void Bridge::readyCall(const MethodReply& reply)
+void Bridge::readyCall(const Value&, const MethodReply& reply)
 {
     ready_ = true;
     reply.success(Map{
@@ -203,7 +149,24 @@ void Bridge::readyCall(const MethodReply& reply)
     });
 }
 
-void Bridge::chooseFiles(const MethodReply& reply)
+void Bridge::hide(const Value&, const MethodReply& reply)
+{
+    services_.palette->orderOut();
+    services_.palette->activatePreviousApp();
+    reply.success();
+}
+
+void Bridge::requestFileAnchoring(const Value&, const MethodReply& reply)
+{
+    try {
+        services_.permissions->requestAccessibility();
+    } catch (const std::exception&) {
+        // Not reported: the snapshot tells the UI the state.
+    }
+    reply.success(settings());
+}
+
+void Bridge::chooseFiles(const Value&, const MethodReply& reply)
 {
     services_.palette->setSuspendsDismissal(true);
     std::weak_ptr<Bridge> weak = weak_from_this();
@@ -219,7 +182,7 @@ void Bridge::chooseFiles(const MethodReply& reply)
     });
 }
 
-void Bridge::chooseFolder(const MethodReply& reply)
+void Bridge::chooseFolder(const Value&, const MethodReply& reply)
 {
     services_.palette->setSuspendsDismissal(true);
     std::weak_ptr<Bridge> weak = weak_from_this();
@@ -234,6 +197,11 @@ void Bridge::chooseFolder(const MethodReply& reply)
         else
             reply.success();
     });
+}
+
+void Bridge::settingsCall(const Value&, const MethodReply& reply)
+{
+    reply.success(settings());
 }
 
 void Bridge::setShortcut(const Value& args, const MethodReply& reply)
@@ -259,6 +227,15 @@ void Bridge::setLogin(const Value& args, const MethodReply& reply)
         return;
     }
     reply.success(settings());
+}
+
+void Bridge::openPermission(const Value& args, const MethodReply& reply)
+{
+    try {
+        services_.permissions->open(channel::textArg(args, "section").value_or(""));
+    } catch (const std::exception&) {
+    }
+    reply.success();
 }
 
 void Bridge::reveal(const Value& args, const MethodReply& reply)

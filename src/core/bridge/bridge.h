@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,19 +83,32 @@ private:
     // Runs `work` on the main queue only while the bridge still exists.
     void onMain(std::function<void(Bridge&)> work);
 
+    // One channel method and its handler. methods() declares them all, in dispatch order
+    // (bridge_methods.cpp); a name that is not there is answered "not implemented".
+    using MethodHandler = void (Bridge::*)(const channel::Value& args, const channel::MethodReply& reply);
+    struct Method {
+        std::string_view name;
+        MethodHandler handler;
+    };
+    static std::span<const Method> methods();
+
     void presentation(const channel::Value& args, const channel::MethodReply& reply);
-    void readyCall(const channel::MethodReply& reply);
-    void chooseFiles(const channel::MethodReply& reply);
-    void chooseFolder(const channel::MethodReply& reply);
+    void readyCall(const channel::Value& args, const channel::MethodReply& reply);
+    void hide(const channel::Value& args, const channel::MethodReply& reply);
+    void requestFileAnchoring(const channel::Value& args, const channel::MethodReply& reply);
+    void chooseFiles(const channel::Value& args, const channel::MethodReply& reply);
+    void chooseFolder(const channel::Value& args, const channel::MethodReply& reply);
+    void settingsCall(const channel::Value& args, const channel::MethodReply& reply);
     void setShortcut(const channel::Value& args, const channel::MethodReply& reply);
     void setGesture(const channel::Value& args, const channel::MethodReply& reply);
     void setLogin(const channel::Value& args, const channel::MethodReply& reply);
+    void openPermission(const channel::Value& args, const channel::MethodReply& reply);
     void reveal(const channel::Value& args, const channel::MethodReply& reply);
     void openPaths(const channel::Value& args, const channel::MethodReply& reply);
     void copyPath(const channel::Value& args, const channel::MethodReply& reply);
     void thumbnail(const channel::Value& args, const channel::MethodReply& reply);
     void startJob(const channel::Value& args, const channel::MethodReply& reply);
-    void cancelJob(const channel::MethodReply& reply);
+    void cancelJob(const channel::Value& args, const channel::MethodReply& reply);
 
     void applyInspection(std::uint64_t revision, std::vector<FileInfo> files, std::size_t failures,
                          std::string firstFailure);

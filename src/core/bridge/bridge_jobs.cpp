@@ -80,7 +80,7 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
     });
 }
 
-void Bridge::cancelJob(const MethodReply& reply)
+void Bridge::cancelJob(const Value&, const MethodReply& reply)
 {
     if (active_)
         active_->second->cancel();

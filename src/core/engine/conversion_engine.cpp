@@ -2,12 +2,11 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/base/internal_error.h"
 #include "core/engine/engine_job.h"
-#include "core/engine/image_actions.h"
+#include "core/engine/native_action.h"
 #include "core/engine/output_placement.h"
 #include "core/engine/page_imaging.h"
-#include "core/engine/pdf_actions.h"
-#include "core/engine/text_actions.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
@@ -22,20 +21,31 @@ namespace sorvane {
 
 namespace {
 
-// The page count that every progress report carries, after the budget check.
-std::int64_t countPages(const std::string& action, const std::vector<std::filesystem::path>& inputs, bool pdfAction)
+// The count that every progress report carries (the pages of PDF inputs, or the image files),
+// after the action's budget check.
+std::int64_t countWork(const NativeAction& action, const std::vector<std::filesystem::path>& inputs)
 {
-    std::int64_t pages = 0;
-    if (pdfAction) {
+    std::int64_t work = 0;
+    if (action.input == InputKind::pdf) {
         for (const auto& input : inputs)
-            pages += FileInspector::pdf(input).pageCount();
+            work += FileInspector::pdf(input).pageCount();
     } else {
-        pages = static_cast<std::int64_t>(inputs.size());
+        work = static_cast<std::int64_t>(inputs.size());
     }
-    const std::int64_t limit = action == "merge_pdf" ? ConversionEngine::maxMergePages : ConversionEngine::maxJobPages;
-    if (pages > limit)
+    if (work > action.workLimit)
         throw ConversionFailure::message("Use at most 500 pages in a merged PDF and 1,000 pages in other jobs.");
-    return pages;
+    return work;
+}
+
+// How the frame's messages name the files of an input kind.
+struct InputNouns {
+    const char* one;
+    const char* many;
+};
+
+InputNouns nounsOf(InputKind kind)
+{
+    return kind == InputKind::pdf ? InputNouns{"PDF", "PDFs"} : InputNouns{"image", "images"};
 }
 
 } // namespace
@@ -97,32 +107,27 @@ std::vector<std::filesystem::path> ConversionEngine::run(const std::string& acti
     for (const auto& input : inputs)
         files.push_back(FileInspector::inspect(input));
 
-    const bool pdfAction = isPdfAction(action);
-    if (!pdfAction && !isImageAction(action))
+    const NativeAction* native = findNativeAction(action);
+    if (native == nullptr)
         throw ConversionFailure::message("This action is unavailable.");
+    const InputNouns nouns = nounsOf(native->input);
     for (const FileInfo& file : files) {
-        if (file.kind != (pdfAction ? "pdf" : "image")) {
-            throw ConversionFailure::message(std::string("All selected files must be ") + (pdfAction ? "PDFs" : "images")
+        if (file.kind != inputKindName(native->input))
+            throw ConversionFailure::message(std::string("All selected files must be ") + nouns.many
                                              + " for this action.");
-        }
     }
-    if ((action == "edit_pdf" || action == "split_pdf") && inputs.size() != 1)
-        throw ConversionFailure::message("Select one PDF for this action.");
-    if (action == "images_pdf")
-        checkCombinedPixels(inputs);
+    if (native->singleInput && inputs.size() != 1)
+        throw ConversionFailure::message(std::string("Select one ") + nouns.one + " for this action.");
+    if (native->check != nullptr)
+        native->check(inputs);
 
     const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
     JobWorkspace workspace(folder, settings_.outputBudget);
 
-    EngineJob job{action, inputs, options, token, progress, workspace};
-    job.total = countPages(action, inputs, pdfAction);
-
-    if (isTextAction(action))
-        runTextAction(job);
-    else if (pdfAction)
-        runPdfAction(job);
-    else
-        runImageAction(job);
+    EngineJob job{*native, inputs, options, token, progress, workspace};
+    job.total = countWork(*native, inputs);
+    internalErrorIf(native->run == nullptr, "the native action " + native->id + " has no handler");
+    native->run(job);
 
     return placeAll(workspace.staged(), folder, inputs, token, settings_.placed);
 }

@@ -2,7 +2,6 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
-#include "core/engine/engine_options.h"
 #include "core/engine/page_imaging.h"
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
@@ -89,42 +88,34 @@ void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
         throw ConversionFailure::message("Combined images exceed 40 megapixels. Resize them first or combine fewer images.");
 }
 
-bool isImageAction(std::string_view action)
+void encodeImages(EngineJob& job, bool jpeg, long long bound)
 {
-    return action == "image_png" || action == "image_jpeg" || action == "images_pdf" || action == "resize";
-}
-
-void runImageAction(EngineJob& job)
-{
-    const bool combine = job.action == "images_pdf";
-    const bool jpeg = job.action == "image_jpeg";
-    const long long bound =
-        job.action == "resize" ? optionInteger(job.options, "maxDimension").value_or(1600) : maxDecodeDimension;
-    const double quality = optionReal(job.options, "quality").value_or(0.9);
-
-    std::optional<PdfDocument> combined;
-    if (combine)
-        combined = PdfDocument::create();
+    const double quality = job.number("quality");
     for (const auto& input : job.inputs) {
         job.token.check();
-        if (combine) {
-            const Bitmap image = loadImage(input, bound);
-            try {
-                combined->appendPage(PdfPage::fromImage(image));
-            } catch (const PlatformError&) {
-                throw ConversionFailure::message("Could not create a PDF page from this image.");
-            }
-        } else {
-            // The pixels are decoded and scaled while the encoder consumes them.
-            const DecodedImage image = loadImageForEncoding(input, bound);
-            const std::vector<std::uint8_t> bytes = encodeLoadedImage(image, jpeg, quality);
-            job.token.check();
-            job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
+        // The pixels are decoded and scaled while the encoder consumes them.
+        const DecodedImage image = loadImageForEncoding(input, bound);
+        const std::vector<std::uint8_t> bytes = encodeLoadedImage(image, jpeg, quality);
+        job.token.check();
+        job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
+        job.advance();
+    }
+}
+
+void combineImages(EngineJob& job)
+{
+    PdfDocument combined = PdfDocument::create();
+    for (const auto& input : job.inputs) {
+        job.token.check();
+        const Bitmap image = loadImage(input, maxDecodeDimension);
+        try {
+            combined.appendPage(PdfPage::fromImage(image));
+        } catch (const PlatformError&) {
+            throw ConversionFailure::message("Could not create a PDF page from this image.");
         }
         job.advance();
     }
-    if (combine)
-        job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", *combined, job.token);
+    job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", combined, job.token);
 }
 
 } // namespace sorvane

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string_view>
 #include <vector>
 
 namespace sorvane {
@@ -31,8 +30,12 @@ std::vector<std::uint8_t> encodeLoadedImage(const DecodedImage& image, bool jpeg
 // maxCombinedPixels. Reads headers only.
 void checkCombinedPixels(const std::vector<std::filesystem::path>& images);
 
-// The native image actions: image_png, image_jpeg, resize and images_pdf.
-bool isImageAction(std::string_view action);
-void runImageAction(EngineJob& job);
+// Handlers of the native image actions (declared in native_actions.cpp).
+
+// image_png, image_jpeg and resize: each input decoded within `bound` pixels and encoded as PNG
+// or JPEG with the "quality" option, one result per input.
+void encodeImages(EngineJob& job, bool jpeg, long long bound);
+// images_pdf: one page per input, in order, in one PDF.
+void combineImages(EngineJob& job);
 
 } // namespace sorvane

@@ -5,7 +5,6 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
-#include "core/engine/engine_options.h"
 #include "core/engine/page_imaging.h"
 #include "core/engine/page_range.h"
 #include "core/engine/pdf_actions.h"
@@ -27,7 +26,7 @@ struct PendingPage {
 class PageExporter {
 public:
     PageExporter(EngineJob& job, bool jpeg)
-        : job_(job), jpeg_(jpeg), quality_(optionReal(job.options, "quality").value_or(0.9))
+        : job_(job), jpeg_(jpeg), quality_(job.number("quality"))
     {
     }
 
@@ -46,7 +45,7 @@ public:
         job_.token.check();
         const PdfDocument document = FileInspector::pdf(input);
         // An invalid range fails the job although every page is exported.
-        pageRange(optionText(job_.options, "range").value_or(""), document.pageCount());
+        pageRange(job_.text("range"), document.pageCount());
         const std::string stem = stemOf(input);
         const char* extension = jpeg_ ? ".jpg" : ".png";
         for (int i = 0; i < document.pageCount(); ++i) {

@@ -2,7 +2,6 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
-#include "core/engine/engine_options.h"
 #include "core/engine/page_range.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
@@ -20,38 +19,44 @@ namespace {
     throw ConversionFailure::message("Keep at least one page and use each page only once.");
 }
 
+enum class PageCopy { rotate, merge, split };
+
 // rotate_pdf, merge_pdf and split_pdf: every page of every input copied in document order.
-void copyPages(EngineJob& job)
+void copyPages(EngineJob& job, PageCopy mode)
 {
-    const std::string range = optionText(job.options, "range").value_or("");
+    const std::string range = job.text("range");
     PdfDocument combined = PdfDocument::create();
     for (const auto& input : job.inputs) {
         job.token.check();
         const PdfDocument document = FileInspector::pdf(input);
         const std::set<int> selected = pageRange(range, document.pageCount());
-        PdfDocument output = job.action == "merge_pdf" ? combined : PdfDocument::create();
+        PdfDocument output = mode == PageCopy::merge ? combined : PdfDocument::create();
         for (int i = 0; i < document.pageCount(); ++i) {
             job.token.check();
             PdfPage page = copyOfPage(document, i);
-            if (job.action == "rotate_pdf") {
+            if (mode == PageCopy::rotate) {
                 page.setRotation((page.rotation() + 90) % 360);
                 output.appendPage(page);
-            } else if (job.action == "merge_pdf" || selected.count(i) != 0) {
+            } else if (mode == PageCopy::merge || selected.count(i) != 0) {
                 output.appendPage(page);
             }
             job.advance();
         }
-        if (job.action == "rotate_pdf")
+        if (mode == PageCopy::rotate)
             job.workspace.stagePDF(stemOf(input) + "-rotated.pdf", output, job.token);
-        else if (job.action == "split_pdf")
+        else if (mode == PageCopy::split)
             job.workspace.stagePDF(stemOf(input) + "-split.pdf", output, job.token);
     }
-    if (job.action == "merge_pdf")
+    if (mode == PageCopy::merge)
         job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", combined, job.token);
 }
 
-// edit_pdf: the pages of the one input in the order of "pages", each turned by its entry in
-// "rotations".
+} // namespace
+
+void rotatePages(EngineJob& job) { copyPages(job, PageCopy::rotate); }
+void mergePages(EngineJob& job) { copyPages(job, PageCopy::merge); }
+void splitPages(EngineJob& job) { copyPages(job, PageCopy::split); }
+
 void editPages(EngineJob& job)
 {
     const auto& input = job.inputs.front();
@@ -60,7 +65,7 @@ void editPages(EngineJob& job)
     const int count = document.pageCount();
 
     std::vector<std::int64_t> pages;
-    if (auto listed = optionIntegerList(job.options, "pages")) {
+    if (auto listed = job.pageList("pages")) {
         pages = std::move(*listed);
     } else {
         for (int i = 0; i < count; ++i)
@@ -73,8 +78,7 @@ void editPages(EngineJob& job)
         if (index < 0 || index >= count || !seen.insert(index).second)
             invalidPageList();
     }
-    const auto rotations = optionIntegerMap(job.options, "rotations").value_or(
-        std::vector<std::pair<std::string, std::int64_t>>{});
+    const auto rotations = job.pageRotations("rotations");
 
     PdfDocument output = PdfDocument::create();
     for (std::int64_t index : pages) {
@@ -95,15 +99,6 @@ void editPages(EngineJob& job)
     job.advance(count);
 }
 
-} // namespace
-
-bool isPdfAction(std::string_view action)
-{
-    static constexpr std::string_view actions[] = {"pdf_png",   "pdf_jpeg", "rotate_pdf",   "merge_pdf",
-                                                   "split_pdf", "edit_pdf", "extract_text", "ocr"};
-    return std::find(std::begin(actions), std::end(actions), action) != std::end(actions);
-}
-
 PdfPage copyOfPage(const PdfDocument& document, int index)
 {
     try {
@@ -114,16 +109,6 @@ PdfPage copyOfPage(const PdfDocument& document, int index)
     } catch (const PlatformError&) {
         throw ConversionFailure::message("Cannot read this page.");
     }
-}
-
-void runPdfAction(EngineJob& job)
-{
-    if (job.action == "pdf_png" || job.action == "pdf_jpeg")
-        exportPages(job, job.action == "pdf_jpeg");
-    else if (job.action == "edit_pdf")
-        editPages(job);
-    else
-        copyPages(job);
 }
 
 } // namespace sorvane

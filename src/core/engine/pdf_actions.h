@@ -1,19 +1,23 @@
 #pragma once
 
-#include <string_view>
-
 namespace sorvane {
 
 struct EngineJob;
 class PdfDocument;
 class PdfPage;
 
-// The native PDF actions: pdf_png, pdf_jpeg, rotate_pdf, merge_pdf, split_pdf and edit_pdf.
-bool isPdfAction(std::string_view action);
-void runPdfAction(EngineJob& job);
+// Handlers of the native PDF actions (declared in native_actions.cpp).
 
 // pdf_png and pdf_jpeg: every page rendered, encoded and staged (page_export.cpp).
 void exportPages(EngineJob& job, bool jpeg);
+// rotate_pdf: every page of each input turned a quarter clockwise, one PDF per input.
+void rotatePages(EngineJob& job);
+// merge_pdf: every page of every input, in order, in one PDF.
+void mergePages(EngineJob& job);
+// split_pdf: the pages of the "range" option, in document order.
+void splitPages(EngineJob& job);
+// edit_pdf: the pages of "pages" in that order, each turned by its entry in "rotations".
+void editPages(EngineJob& job);
 
 // The page at `index` as an independent copy; throws "Cannot read this page." when either fails.
 PdfPage copyOfPage(const PdfDocument& document, int index);

@@ -2,7 +2,6 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
-#include "core/engine/engine_options.h"
 #include "core/engine/page_imaging.h"
 #include "core/engine/page_range.h"
 #include "core/engine/pdf_actions.h"
@@ -45,19 +44,15 @@ std::string recognizedText(TextRecognizer& recognizer, const PdfPage& page)
     return text;
 }
 
-} // namespace
-
-bool isTextAction(std::string_view action) { return action == "extract_text" || action == "ocr"; }
-
-void runTextAction(EngineJob& job)
+// Each input's pages in order, read from the text layer or recognised, into one text file.
+void readText(EngineJob& job, bool ocr)
 {
-    const bool ocr = job.action == "ocr";
     std::optional<TextRecognizer> recognizer;
     for (const auto& input : job.inputs) {
         job.token.check();
         const PdfDocument document = FileInspector::pdf(input);
         // An invalid range fails the job although every page is read.
-        pageRange(optionText(job.options, "range").value_or(""), document.pageCount());
+        pageRange(job.text("range"), document.pageCount());
         std::string text;
         for (int i = 0; i < document.pageCount(); ++i) {
             job.token.check();
@@ -83,5 +78,10 @@ void runTextAction(EngineJob& job)
                             job.token);
     }
 }
+
+} // namespace
+
+void extractText(EngineJob& job) { readText(job, false); }
+void recognizeText(EngineJob& job) { readText(job, true); }
 
 } // namespace sorvane

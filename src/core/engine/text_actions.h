@@ -1,14 +1,15 @@
 #pragma once
 
-#include <string_view>
-
 namespace sorvane {
 
 struct EngineJob;
 
-// extract_text (the text layer of every page) and ocr (text recognised on every rendered page):
-// one UTF-8 text file per input PDF.
-bool isTextAction(std::string_view action);
-void runTextAction(EngineJob& job);
+// Handlers of the native text actions (declared in native_actions.cpp): one UTF-8 text file per
+// input PDF.
+
+// extract_text: the text layer of every page.
+void extractText(EngineJob& job);
+// ocr: the text recognised on every rendered page.
+void recognizeText(EngineJob& job);
 
 } // namespace sorvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "channel/value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvane {
+
+// What kind of value an option holds. Kinds that name pages take zero-based page indexes, as the
+// engine counts; people count from 1, so a command line converts.
+enum class OptionKind {
+    integer,       // a whole number, for example a pixel bound
+    number,        // a real number, for example a quality from 0 to 1
+    text,          // text, for example a page range such as "1-3, 5"
+    pageList,      // a list of page indexes
+    pageRotations, // a map from a page index written in decimal to a rotation in degrees
+};
+
+// The kind's name as people and scripts read it ("integer", "page list", ...).
+std::string_view optionKindName(OptionKind kind);
+
+// One option that a native action reads. An absent value, or one of another kind, counts as the
+// default; a value outside the bounds fails the job with the action's own message.
+struct ActionOption {
+    std::string key{};
+    OptionKind kind = OptionKind::text;
+    std::string label{};
+    // Null when absence has a meaning of its own (every page, no rotation), said by the label.
+    channel::Value defaultValue{};
+    std::optional<double> minimum{};
+    std::optional<double> maximum{};
+};
+
+} // namespace sorvane
