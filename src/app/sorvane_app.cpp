@@ -2,7 +2,7 @@
 
 #include "app/bridge/mac_bridge.h"
 #include "app/controller/palette_controller.h"
-#include "app/root/sorvane_app.h"
+#include "app/root/app_root.h"
 
 #include <QApplication>
 
@@ -17,7 +17,7 @@ QWidget* sorvaneCreateAppView(sorvane::channel::BinaryMessenger& messenger, QWid
     auto bridge = std::make_unique<MacBridge>(messenger);
     auto controller = std::make_unique<PaletteController>(*bridge);
     PaletteController& started = *controller;
-    auto* root = new SorvaneApp(std::move(bridge), std::move(controller), parent);
+    auto* root = new AppRoot(std::move(bridge), std::move(controller), parent);
     started.initialize();
     return root;
 }

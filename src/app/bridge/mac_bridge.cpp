@@ -51,9 +51,9 @@ void MacBridge::listen(EventHandler handler)
     });
 }
 
-void MacBridge::thumbnail(const std::string& path, std::int64_t index, Completion done)
+void MacBridge::thumbnail(const std::string& path, std::int64_t index, double scale, Completion done)
 {
-    call("thumbnail", Map{{"path", path}, {"index", index}}, std::move(done));
+    call("thumbnail", Map{{"path", path}, {"index", index}, {"scale", scale}}, std::move(done));
 }
 
 } // namespace sorvane::app

@@ -35,8 +35,9 @@ public:
     // with "version" 1 reach it. Every incoming call is answered with null.
     void listen(EventHandler handler);
 
-    // The PNG bytes of one page's thumbnail (zero-based index).
-    void thumbnail(const std::string& path, std::int64_t index, Completion done);
+    // The PNG bytes of one page's thumbnail (zero-based index), rendered for a screen of the
+    // given device pixel ratio.
+    void thumbnail(const std::string& path, std::int64_t index, double scale, Completion done);
 
 private:
     channel::MethodChannel channel_;

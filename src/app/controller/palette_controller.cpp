@@ -2,6 +2,7 @@
 
 #include "app/bridge/mac_bridge.h"
 #include "app/bridge/method_call_error.h"
+#include "app/controller/failure_message.h"
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
@@ -105,13 +106,7 @@ void PaletteController::safely(const std::string& method, std::optional<Map> arg
 
 void PaletteController::showFailure(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const MethodCallError& e) {
-        message_ = e.message().empty() ? tryAgainMessage : e.message();
-    } catch (...) {
-        message_ = reopenMessage;
-    }
+    message_ = failureMessage(std::move(error));
 }
 
 void PaletteController::initialize()
@@ -193,6 +188,11 @@ void PaletteController::hide()
 void PaletteController::chooseFiles()
 {
     safely("chooseFiles", std::nullopt);
+}
+
+void PaletteController::openPermission(const std::string& section)
+{
+    safely("openPermission", Map{{"section", section}});
 }
 
 void PaletteController::chooseFolder()

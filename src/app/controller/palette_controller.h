@@ -85,6 +85,9 @@ public:
     void cancel();
     void outputAction(const std::string& kind);
     void updateSetting(const std::string& method, std::optional<channel::Map> arguments);
+    // Opens the desktop's settings for a permission ("Automation", "InputMonitoring",
+    // "Accessibility"), guarded.
+    void openPermission(const std::string& section);
     void movePage(int position, int delta);
     void rotatePage(int page);
     void removePage(int page);

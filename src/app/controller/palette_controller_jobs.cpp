@@ -2,7 +2,7 @@
 #include "app/controller/palette_controller.h"
 
 #include "app/bridge/mac_bridge.h"
-#include "app/bridge/method_call_error.h"
+#include "app/controller/failure_message.h"
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
@@ -118,13 +118,7 @@ void PaletteController::startJobFailed(const std::string& jobId, std::exception_
     if (!job || job->status != JobStatus::running)
         return;
     job->status = JobStatus::failed;
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const MethodCallError& e) {
-        job->error = e.message().empty() ? tryAgainMessage : e.message();
-    } catch (...) {
-        job->error = reopenMessage;
-    }
+    job->error = failureMessage(std::move(error));
     notifyListeners();
     // The other queued jobs are still tried.
     next();

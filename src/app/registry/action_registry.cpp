@@ -21,10 +21,10 @@ using enum ActionIcon;
 const std::array<Entry, 14>& table()
 {
     static const std::array<Entry, 14> entries{{
-        {{"convert_menu", "Convert \xE2\x87\xA7", "Choose an output format", "any", "pdf", swapArrows, 1, 100, false},
-         "Convert \xE2\x87\xA7"},
-        {{"tools_menu", "Tools \xE2\x8C\x98", "Work with this file", "any", "pdf", sliders, 1, 100, false},
-         "Tools \xE2\x8C\x98"},
+        {{"convert_menu", "Convert Shift", "Choose an output format", "any", "pdf", swapArrows, 1, 100, false},
+         "Convert Shift"},
+        {{"tools_menu", "Tools Ctrl", "Work with this file", "any", "pdf", sliders, 1, 100, false},
+         "Tools Ctrl"},
         {{"pdf_png", "Export to PNG", "Every page, beautifully crisp", "pdf", "png", pictureFrame, 1, 100, false},
          "Export PNG"},
         {{"pdf_jpeg", "Export to JPEG", "Pages as smaller images", "pdf", "jpg", photo, 1, 100, false}, "Export JPEG"},
@@ -37,7 +37,7 @@ const std::array<Entry, 14>& table()
         {{"edit_pdf", "Edit pages", "Reorder, rotate, remove", "pdf", "pdf", tileGrid, 1, 1, false}, "Edit pages"},
         {{"extract_text", "Extract text", "Selectable text to UTF-8", "pdf", "txt", textLines, 1, 100, false},
          "Extract text"},
-        {{"ocr", "Recognize text", "Local OCR with Apple Vision", "pdf", "txt", documentScanner, 1, 100, false},
+        {{"ocr", "Recognize text", "Local OCR with Tesseract", "pdf", "txt", documentScanner, 1, 100, false},
          "Recognize text"},
         {{"image_png", "Convert to PNG", "Lossless, with transparency", "image", "png", pictureFrame, 1, 100, false},
          "PNG"},

@@ -61,13 +61,15 @@ TEST_F(MacBridgeTest, ThumbnailAsksForOnePageAndReturnsItsBytes)
             reply.error("preview", "The page could not be drawn.");
     });
     std::optional<CallOutcome> page;
-    bridge.thumbnail("/home/user/a.pdf", 2, [&page](CallOutcome o) { page = std::move(o); });
+    bridge.thumbnail("/home/user/a.pdf", 2, 2.0, [&page](CallOutcome o) { page = std::move(o); });
     ASSERT_TRUE(test::runUntil([&] { return page.has_value(); }));
     EXPECT_EQ(page->value(), Value(Bytes{0x89, 'P', 'N', 'G'}));
-    EXPECT_EQ(host.callsOf("thumbnail").at(0).arguments, Value(Map{{"path", "/home/user/a.pdf"}, {"index", 2}}));
+    // The screen's pixel ratio goes along, so that the host renders sharp pages for it.
+    EXPECT_EQ(host.callsOf("thumbnail").at(0).arguments,
+              Value(Map{{"path", "/home/user/a.pdf"}, {"index", 2}, {"scale", 2.0}}));
 
     page.reset();
-    bridge.thumbnail("/home/user/a.pdf", 9, [&page](CallOutcome o) { page = std::move(o); });
+    bridge.thumbnail("/home/user/a.pdf", 9, 1.0, [&page](CallOutcome o) { page = std::move(o); });
     ASSERT_TRUE(test::runUntil([&] { return page.has_value(); }));
     EXPECT_THROW(page->value(), MethodCallError);
 }

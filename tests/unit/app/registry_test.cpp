@@ -52,8 +52,8 @@ TEST_P(WheelTest, OffersTheActionsThatFitTheSelection)
     EXPECT_EQ(wheelLabels(files(c.selection), c.hasTools), c.labels);
 }
 
-const std::string convert = "Convert \xE2\x87\xA7";
-const std::string tools = "Tools \xE2\x8C\x98";
+const std::string convert = "Convert Shift";
+const std::string tools = "Tools Ctrl";
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, WheelTest,

@@ -1,5 +1,6 @@
 #include "app/controller/palette_controller.h"
-#include "app/root/sorvane_app.h"
+#include "app/root/app_root.h"
+#include "app/wheel/wheel_message_box.h"
 #include "app/sorvane_app.h"
 #include "app/theme/palette_theme.h"
 #include "channel/in_process_messenger.h"
@@ -26,6 +27,12 @@ QString labelText(QWidget& root, const char* name)
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
+QString wheelMessage(QWidget& root)
+{
+    auto* box = root.findChild<WheelMessageBox*>(QStringLiteral("radial-message"));
+    return box ? box->message() : QStringLiteral("<missing>");
+}
+
 TEST(AppRoot, EntryPointBuildsTheAppAndShakesHandsWithTheHost)
 {
     channel::InProcessMessenger messenger(test::qtPoster());
@@ -37,15 +44,16 @@ TEST(AppRoot, EntryPointBuildsTheAppAndShakesHandsWithTheHost)
     EXPECT_EQ(view->windowTitle(), QStringLiteral("sorvane"));
     EXPECT_EQ(view->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
 
-    ASSERT_TRUE(test::runUntil([&] { return labelText(*view, "message") == QStringLiteral("Ready for a.pdf."); }));
-    EXPECT_EQ(labelText(*view, "stage"), QStringLiteral("home"));
-    EXPECT_TRUE(labelText(*view, "summary").contains(QStringLiteral("Export PNG")));
+    // One PDF: the wheel, with the host's message over its centre and the PDF's actions.
+    ASSERT_TRUE(test::runUntil([&] { return wheelMessage(*view) == QStringLiteral("Ready for a.pdf."); }));
+    EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("radial-pdf_png")), nullptr);
     EXPECT_EQ(host.callsOf("ready").size(), 1u);
 
     // Events reach the controller behind the view.
     host.sendEvent("selectionResolved", {{"files", List{}}, {"message", "Choose or drop a file to get started."}});
+    // No files: the drop screen, which shows the host's message.
     ASSERT_TRUE(test::runUntil(
-        [&] { return labelText(*view, "message") == QStringLiteral("Choose or drop a file to get started."); }));
+        [&] { return labelText(*view, "drop-line") == QStringLiteral("Choose or drop a file to get started."); }));
 }
 
 struct ThemeCase {
@@ -112,7 +120,7 @@ TEST(Theme, FollowsTheDesktopsLightOrDarkSetting)
     channel::InProcessMessenger messenger(test::qtPoster());
     test::ScriptedHost host(messenger.host());
     std::unique_ptr<QWidget> view(sorvaneCreateAppView(messenger.app(), nullptr));
-    auto* root = qobject_cast<SorvaneApp*>(view.get());
+    auto* root = qobject_cast<AppRoot*>(view.get());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->brightness(), Brightness::light);
 

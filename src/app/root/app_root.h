@@ -7,21 +7,25 @@
 #include <memory>
 
 class QVariantAnimation;
+class QPainterPath;
 
 namespace sorvane::app {
 
 class MacBridge;
 class PaletteController;
+class PaletteView;
 
 // The palette app's root view: owns the channel client and the controller, applies the theme
-// that follows the desktop's light or dark setting, and shows the screen for the stage.
-class SorvaneApp : public QWidget {
+// that follows the desktop's light or dark setting, and shows the palette's screens. It carries
+// the two dynamic properties of the entry header: the input shape it reports and the opaque
+// backdrop the host may ask for.
+class AppRoot : public QWidget {
     Q_OBJECT
 
 public:
-    SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
+    AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
                QWidget* parent = nullptr);
-    ~SorvaneApp() override;
+    ~AppRoot() override;
 
     PaletteController& controller() const { return *controller_; }
     // The theme as currently shown (between two themes while a change animates).
@@ -37,6 +41,7 @@ protected:
 
 private:
     void followDesktop();
+    void publishInputShape();
     void applyTheme(const PaletteTheme& theme);
 
     // Declared in this order so that the controller goes before the bridge it uses.
@@ -46,6 +51,7 @@ private:
     PaletteTheme shown_;
     PaletteTheme animatedFrom_;
     QVariantAnimation* animation_ = nullptr;
+    PaletteView* view_ = nullptr;
 };
 
 } // namespace sorvane::app

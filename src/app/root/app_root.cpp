@@ -1,9 +1,11 @@
-#include "app/root/sorvane_app.h"
+#include "app/root/app_root.h"
 
 #include "app/bridge/mac_bridge.h"
 #include "app/controller/palette_controller.h"
-#include "app/root/stage_placeholder_view.h"
+#include "app/panel/palette_view.h"
+#include "app/sorvane_app.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
@@ -13,7 +15,7 @@
 
 namespace sorvane::app {
 
-SorvaneApp::SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
+AppRoot::AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
                        QWidget* parent)
     : QWidget(parent), bridge_(std::move(bridge)), controller_(std::move(controller)),
       target_(paletteTheme(desktopBrightness())), shown_(target_), animatedFrom_(target_),
@@ -27,7 +29,10 @@ SorvaneApp::SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<Palett
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new StagePlaceholderView(*controller_, this));
+    view_ = new PaletteView(*controller_, this);
+    layout->addWidget(view_);
+    connect(view_, &PaletteView::materialChanged, this, &AppRoot::publishInputShape);
+    publishInputShape();
 
     animation_->setDuration(target_.changeAnimationMs);
     animation_->setStartValue(0.0);
@@ -40,13 +45,15 @@ SorvaneApp::SorvaneApp(std::unique_ptr<MacBridge> bridge, std::unique_ptr<Palett
     // A new application palette is announced to the application object; top-level widgets are
     // not told themselves.
     QCoreApplication::instance()->installEventFilter(this);
+    // The host sets the opaque backdrop as a dynamic property of this view.
+    installEventFilter(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { followDesktop(); });
 #endif
     applyTheme(target_);
 }
 
-SorvaneApp::~SorvaneApp()
+AppRoot::~AppRoot()
 {
     // The view goes first (it reads the controller), then the controller, then the bridge.
     for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -55,7 +62,7 @@ SorvaneApp::~SorvaneApp()
     bridge_.reset();
 }
 
-Brightness SorvaneApp::desktopBrightness()
+Brightness AppRoot::desktopBrightness()
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {
@@ -72,21 +79,24 @@ Brightness SorvaneApp::desktopBrightness()
                                                                                : Brightness::light;
 }
 
-void SorvaneApp::changeEvent(QEvent* event)
+void AppRoot::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ThemeChange)
         followDesktop();
     QWidget::changeEvent(event);
 }
 
-bool SorvaneApp::eventFilter(QObject* watched, QEvent* event)
+bool AppRoot::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == sorvaneOpaqueBackdropProperty)
+        view_->setOpaqueBackdrop(property(sorvaneOpaqueBackdropProperty).toBool());
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
         followDesktop();
     return QWidget::eventFilter(watched, event);
 }
 
-void SorvaneApp::followDesktop()
+void AppRoot::followDesktop()
 {
     Brightness wanted = desktopBrightness();
     if (wanted == target_.brightness)
@@ -101,7 +111,15 @@ void SorvaneApp::followDesktop()
     animation_->start();
 }
 
-void SorvaneApp::applyTheme(const PaletteTheme& theme)
+void AppRoot::publishInputShape()
+{
+    // Both ends read the path in this view's logical pixels; the view fills this widget.
+    QPainterPath shape = view_->materialPath().translated(view_->pos());
+    if (property(sorvaneInputShapeProperty).value<QPainterPath>() != shape)
+        setProperty(sorvaneInputShapeProperty, QVariant::fromValue(shape));
+}
+
+void AppRoot::applyTheme(const PaletteTheme& theme)
 {
     shown_ = theme;
     // The style sheet first: replacing it re-polishes the widgets, which would restore the palette

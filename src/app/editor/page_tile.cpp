@@ -1,0 +1,151 @@
+#include "app/editor/page_tile.h"
+
+#include "app/texts/ui_texts.h"
+#include "app/widgets/glyph_button.h"
+#include "app/widgets/text_role.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QTransform>
+#include <QVBoxLayout>
+
+namespace sorvane::app {
+
+// The thumbnail area: a turning spinner, a broken image, or the page drawn at the device's
+// pixel ratio.
+class PageTile::ThumbnailView : public QWidget {
+public:
+    explicit ThumbnailView(QWidget* parent) : QWidget(parent), timer_(new QTimer(this))
+    {
+        setFixedSize(thumbnailBox);
+        timer_->setInterval(33);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+    }
+
+    void display(Thumbnail state, const QImage& image)
+    {
+        state_ = state;
+        image_ = image;
+        if (state == Thumbnail::pending)
+            timer_->start();
+        else
+            timer_->stop();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPalette& p = palette();
+        if (state_ == Thumbnail::ready && !image_.isNull()) {
+            QSizeF shown = QSizeF(image_.size()) / image_.devicePixelRatio();
+            shown.scale(QSizeF(size()), Qt::KeepAspectRatio);
+            QRectF target(QPointF(0, 0), shown);
+            target.moveCenter(QRectF(rect()).center());
+            painter.drawImage(target, image_);
+            QColor edge = p.color(QPalette::Midlight);
+            painter.setPen(QPen(edge, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(target.adjusted(0.5, 0.5, -0.5, -0.5));
+            return;
+        }
+        if (state_ == Thumbnail::failed) {
+            QRectF box(0, 0, 34, 34);
+            box.moveCenter(QRectF(rect()).center());
+            paintGlyph(painter, Glyph::brokenImage, box, p.color(QPalette::PlaceholderText));
+            return;
+        }
+        // Pending: an arc turning around the centre.
+        QRectF ring(0, 0, 22, 22);
+        ring.moveCenter(QRectF(rect()).center());
+        QColor track = p.color(QPalette::Highlight);
+        track.setAlphaF(0.18f);
+        painter.setPen(QPen(track, 2.5));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(p.color(QPalette::Highlight), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, -angle_ * 16, 100 * 16);
+    }
+
+private:
+    QTimer* timer_;
+    int angle_ = 0;
+    Thumbnail state_ = Thumbnail::pending;
+    QImage image_;
+};
+
+PageTile::PageTile(int page, QWidget* parent) : QWidget(parent), page_(page), view_(new ThumbnailView(this))
+{
+    const QString n = QString::number(page + 1);
+    setObjectName(QStringLiteral("page-") + n);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 8);
+    column->setSpacing(6);
+    column->addWidget(view_, 0, Qt::AlignHCenter);
+    QLabel* label = makeLabel(QStringLiteral("Page ") + n, TextRole::small, this);
+    label->setAlignment(Qt::AlignHCenter);
+    column->addWidget(label);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    earlier_ = new GlyphButton(Glyph::arrowLeft, QStringLiteral("Move page %1 earlier").arg(n), this, 30);
+    later_ = new GlyphButton(Glyph::arrowRight, QStringLiteral("Move page %1 later").arg(n), this, 30);
+    rotate_ = new GlyphButton(Glyph::rotateClockwise, QStringLiteral("Rotate page ") + n, this, 30);
+    remove_ = new GlyphButton(Glyph::bin, QStringLiteral("Remove page ") + n, this, 30);
+    earlier_->setObjectName(QStringLiteral("page-earlier"));
+    later_->setObjectName(QStringLiteral("page-later"));
+    rotate_->setObjectName(QStringLiteral("page-rotate"));
+    remove_->setObjectName(QStringLiteral("page-remove"));
+    row->addStretch(1);
+    for (auto* button : {earlier_, later_, rotate_, remove_})
+        row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+    connect(earlier_, &QAbstractButton::clicked, this, [this] { Q_EMIT moveRequested(-1); });
+    connect(later_, &QAbstractButton::clicked, this, [this] { Q_EMIT moveRequested(1); });
+    connect(rotate_, &QAbstractButton::clicked, this, [this] { Q_EMIT rotateRequested(); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(); });
+    view_->display(state_, {});
+}
+
+void PageTile::setThumbnail(Thumbnail state, const QImage& image, int quarterTurns)
+{
+    state_ = state;
+    turns_ = ((quarterTurns % 4) + 4) % 4;
+    QImage shown = image;
+    if (state == Thumbnail::ready && turns_ != 0) {
+        shown = image.transformed(QTransform().rotate(90.0 * turns_));
+        shown.setDevicePixelRatio(image.devicePixelRatio());
+    }
+    view_->display(state, shown);
+    view_->setToolTip(state == Thumbnail::failed ? texts::q(texts::previewUnavailable) : QString());
+    view_->setAccessibleName(state == Thumbnail::ready ? QStringLiteral("Original page %1").arg(page_ + 1)
+                                                       : view_->toolTip());
+}
+
+void PageTile::setActions(Actions actions)
+{
+    earlier_->setEnabled(actions.canMoveEarlier);
+    later_->setEnabled(actions.canMoveLater);
+    remove_->setEnabled(actions.canRemove);
+}
+
+void PageTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor edge = palette().color(QPalette::Midlight);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.03f);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+} // namespace sorvane::app

@@ -1,0 +1,167 @@
+#include "app/editor/pdf_editor_view.h"
+
+#include "app/bridge/mac_bridge.h"
+#include "app/controller/palette_controller.h"
+#include "app/texts/ui_texts.h"
+#include "app/widgets/glyph_button.h"
+#include "app/widgets/palette_button.h"
+#include "app/widgets/screen_parts.h"
+#include "app/widgets/text_role.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvane::app {
+
+PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : StageScreen(controller, parent)
+{
+    setObjectName(QStringLiteral("editor-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(8);
+    QLabel* headline = makeLabel(texts::q(texts::editorHeadline), TextRole::headline, this);
+    column->addWidget(headline);
+    QLabel* line = makeLabel(texts::q(texts::editorLine), TextRole::body, this, secondaryText);
+    line->setWordWrap(true);
+    column->addWidget(line);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    auto* nav = new QHBoxLayout;
+    previous_ = new GlyphButton(Glyph::chevronLeft, texts::q(texts::previousPages), this, 32);
+    previous_->setObjectName(QStringLiteral("editor-previous"));
+    next_ = new GlyphButton(Glyph::chevronRight, texts::q(texts::nextPages), this, 32);
+    next_->setObjectName(QStringLiteral("editor-next"));
+    range_ = makeLabel({}, TextRole::small, this, secondaryText);
+    range_->setObjectName(QStringLiteral("editor-range"));
+    range_->setAlignment(Qt::AlignCenter);
+    nav->addWidget(previous_);
+    nav->addWidget(range_, 1);
+    nav->addWidget(next_);
+    column->addLayout(nav);
+    connect(previous_, &QAbstractButton::clicked, this, [this] { showWindow(firstIndex_ - pagesPerWindow); });
+    connect(next_, &QAbstractButton::clicked, this, [this] { showWindow(firstIndex_ + pagesPerWindow); });
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* folder = new PaletteButton(PaletteButton::Variant::outlined, texts::q(texts::saveFolder), this, Glyph::folder);
+    folder->setObjectName(QStringLiteral("editor-folder"));
+    auto* save = new PaletteButton(PaletteButton::Variant::filled, texts::q(texts::saveNewPdf), this);
+    save->setObjectName(QStringLiteral("editor-save"));
+    actions->addWidget(folder);
+    actions->addWidget(save, 1);
+    column->addLayout(actions);
+    connect(folder, &QAbstractButton::clicked, this, [this] { controller_.chooseFolder(); });
+    connect(save, &QAbstractButton::clicked, this, [this] { controller_.start(); });
+    refresh();
+}
+
+QString PdfEditorView::rangeText() const
+{
+    const int count = static_cast<int>(controller_.pageOrder().size());
+    const int visible = std::clamp(count - firstIndex_, 0, pagesPerWindow);
+    return QString::number(firstIndex_ + 1) + QStringLiteral("\u2013") + QString::number(firstIndex_ + visible) +
+           QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" pages");
+}
+
+void PdfEditorView::showWindow(int firstIndex)
+{
+    firstIndex_ = std::max(0, firstIndex);
+    refresh();
+    scroll_->ensureVisible(0, 0);
+}
+
+void PdfEditorView::refresh()
+{
+    const auto& order = controller_.pageOrder();
+    const int count = static_cast<int>(order.size());
+    // Removing the last page of the last window moves back to the window before it.
+    if (firstIndex_ >= count)
+        firstIndex_ = count > 0 ? (count - 1) / pagesPerWindow * pagesPerWindow : 0;
+    const int visible = std::clamp(count - firstIndex_, 0, pagesPerWindow);
+
+    if (grid_)
+        grid_->deleteLater();
+    tiles_.clear();
+    grid_ = new QWidget(scroll_);
+    auto* grid = new QGridLayout(grid_);
+    grid->setContentsMargins(0, 2, 4, 2);
+    grid->setSpacing(10);
+    for (int i = 0; i < visible; ++i) {
+        const int position = firstIndex_ + i;
+        const int page = order[static_cast<std::size_t>(position)];
+        auto* tile = new PageTile(page, grid_);
+        tile->setActions({position > 0, position < count - 1, count > 1});
+        connect(tile, &PageTile::moveRequested, this,
+                [this, position](int delta) { controller_.movePage(position, delta); });
+        connect(tile, &PageTile::rotateRequested, this, [this, page] { controller_.rotatePage(page); });
+        connect(tile, &PageTile::removeRequested, this, [this, page] { controller_.removePage(page); });
+        grid->addWidget(tile, i / 2, i % 2);
+        tiles_.push_back(tile);
+        showThumbnail(tile);
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    scroll_->setWidget(grid_);
+
+    range_->setText(rangeText());
+    previous_->setEnabled(firstIndex_ != 0);
+    next_->setEnabled(firstIndex_ + pagesPerWindow < count);
+}
+
+const PdfEditorView::Thumbnail& PdfEditorView::thumbnail(int page)
+{
+    auto found = thumbnails_.find(page);
+    if (found != thumbnails_.end())
+        return found->second;
+    Thumbnail& entry = thumbnails_[page];
+    if (controller_.files().empty()) {
+        entry.state = PageTile::Thumbnail::failed;
+        return entry;
+    }
+    // Sharp on this screen: the host renders at the pixel ratio and still fits 150 × 190 points.
+    const double scale = devicePixelRatioF();
+    QPointer<PdfEditorView> self(this);
+    controller_.bridge().thumbnail(controller_.files().front().path, page, scale,
+                                   [self, page, scale](CallOutcome outcome) {
+        if (!self)
+            return;
+        Thumbnail& done = self->thumbnails_[page];
+        QImage image;
+        if (!outcome.failed() && outcome.value().isBytes()) {
+            const auto& bytes = outcome.value().asBytes();
+            image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+        }
+        if (image.isNull()) {
+            done.state = PageTile::Thumbnail::failed;
+        } else {
+            image.setDevicePixelRatio(scale);
+            done.state = PageTile::Thumbnail::ready;
+            done.image = image;
+        }
+        for (PageTile* tile : self->tiles_)
+            if (tile->page() == page)
+                self->showThumbnail(tile);
+    });
+    return entry;
+}
+
+void PdfEditorView::showThumbnail(PageTile* tile)
+{
+    const int page = tile->page();
+    const Thumbnail& entry = thumbnail(page);
+    const auto& rotations = controller_.rotations();
+    auto turned = rotations.find(std::to_string(page));
+    const int degrees = turned == rotations.end() ? 0 : turned->second;
+    tile->setThumbnail(entry.state, entry.image, degrees / 90);
+}
+
+} // namespace sorvane::app

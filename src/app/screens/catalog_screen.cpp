@@ -1,0 +1,106 @@
+#include "app/screens/catalog_screen.h"
+
+#include "app/controller/palette_controller.h"
+#include "app/screens/capability_row.h"
+#include "app/texts/ui_texts.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/segmented_switch.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvane::app {
+
+CatalogScreen::CatalogScreen(PaletteController& controller, QWidget* parent) : StageScreen(controller, parent)
+{
+    setObjectName(QStringLiteral("catalog-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QWidget(this);
+    top_ = new QVBoxLayout(top);
+    top_->setContentsMargins(16, 12, 16, 8);
+    top_->setSpacing(8);
+    sides_ = new SegmentedSwitch({Glyph::swapArrows, texts::q(texts::convertSide), QStringLiteral("catalog-formats")},
+                                 {Glyph::sliders, texts::q(texts::toolsSide), QStringLiteral("catalog-tools")},
+                                 [this](bool formats) { controller_.showCatalog(formats); }, top);
+    top_->addWidget(sides_);
+    summary_ = new ElidedLabel({}, TextRole::small, top, secondaryText);
+    summary_->setObjectName(QStringLiteral("catalog-summary"));
+    top_->addWidget(summary_);
+    column->addWidget(top);
+
+    list_ = new QScrollArea(this);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setWidgetResizable(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->setAutoFillBackground(false);
+    column->addWidget(list_, 1);
+    empty_ = makeLabel(texts::q(texts::noMatchingOperations), TextRole::body, this, secondaryText);
+    empty_->setObjectName(QStringLiteral("catalog-empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(empty_, 1);
+    refresh();
+}
+
+void CatalogScreen::refresh()
+{
+    const bool formats = controller_.showingFormats();
+    sides_->setFirstChosen(formats);
+    const auto& files = controller_.files();
+    QString summary = files.size() == 1 ? QString::fromStdString(files.front().name)
+                                        : QString::number(files.size()) + texts::q(texts::selectedFiles);
+    if (!files.empty())
+        summary += QStringLiteral(" \u00B7 ") + QString::fromStdString(files.front().kind);
+    summary_->setText(summary);
+
+    // The field is made anew (empty) when the side changes.
+    if (!search_ || formats != shownSide_) {
+        delete search_;
+        search_ = new QLineEdit(this);
+        search_->setObjectName(QStringLiteral("catalog-search"));
+        search_->setPlaceholderText(texts::q(texts::findFormatHint));
+        search_->setAccessibleName(texts::q(texts::findFormatHint));
+        search_->setClearButtonEnabled(true);
+        search_->addAction(glyphIcon(Glyph::magnifier, palette().color(QPalette::PlaceholderText)),
+                           QLineEdit::LeadingPosition);
+        connect(search_, &QLineEdit::textChanged, this,
+                [this](const QString& text) { controller_.search(text.toStdString()); });
+        top_->addWidget(search_);
+        shownSide_ = formats;
+    }
+    rebuildRows();
+}
+
+void CatalogScreen::rebuildRows()
+{
+    const std::vector<FileCapability> catalog = controller_.catalog();
+    std::vector<std::string> ids;
+    for (const auto& capability : catalog)
+        ids.push_back(capability.id);
+    empty_->setVisible(catalog.empty());
+    list_->setVisible(!catalog.empty());
+    if (built_ && ids == shownIds_)
+        return;
+    built_ = true;
+    shownIds_ = ids;
+    rows_ = new QWidget(list_);
+    auto* column = new QVBoxLayout(rows_);
+    column->setContentsMargins(10, 2, 10, 10);
+    column->setSpacing(0);
+    for (const auto& capability : catalog) {
+        auto* row = new CapabilityRow(capability, rows_);
+        connect(row, &QAbstractButton::clicked, this, [this, capability] { controller_.chooseCapability(capability); });
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    list_->setWidget(rows_); // takes ownership and deletes the previous rows
+}
+
+} // namespace sorvane::app

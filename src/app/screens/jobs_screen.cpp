@@ -1,0 +1,185 @@
+#include "app/screens/jobs_screen.h"
+
+#include "app/controller/palette_controller.h"
+#include "app/screens/job_block.h"
+#include "app/texts/ui_texts.h"
+#include "app/widgets/glyph.h"
+#include "app/widgets/palette_button.h"
+#include "app/widgets/screen_parts.h"
+#include "app/widgets/text_role.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvane::app {
+
+class JobsScreen::HeadlineGlyph : public QWidget {
+public:
+    explicit HeadlineGlyph(QWidget* parent) : QWidget(parent) { setFixedSize(44, 44); }
+
+    void set(Glyph glyph, bool failed)
+    {
+        glyph_ = glyph;
+        failed_ = failed;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ink = palette().color(failed_ ? QPalette::BrightText : QPalette::Highlight);
+        QColor fill = ink;
+        fill.setAlphaF(0.12f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 13, 13);
+        paintGlyph(painter, glyph_, QRectF(rect()).adjusted(10, 10, -10, -10), ink);
+    }
+
+private:
+    Glyph glyph_ = Glyph::sparklesCards;
+    bool failed_ = false;
+};
+
+JobsScreen::Headline JobsScreen::headlineFor(const PaletteController& controller)
+{
+    if (controller.stage() == PaletteStage::working)
+        return {static_cast<int>(Glyph::sparklesCards), texts::q(texts::workingHeadline),
+                texts::q(texts::workingLine), false};
+    int failed = 0;
+    int cancelled = 0;
+    int completed = 0;
+    for (const auto& job : controller.jobs()) {
+        failed += job.status == JobStatus::failed;
+        cancelled += job.status == JobStatus::cancelled;
+        completed += job.status == JobStatus::completed;
+    }
+    QString summary = QString::number(completed) + QStringLiteral(" completed");
+    if (failed >= 1)
+        summary += QStringLiteral(" \u00B7 ") + QString::number(failed) + QStringLiteral(" failed");
+    if (cancelled >= 1)
+        summary += QStringLiteral(" \u00B7 ") + QString::number(cancelled) + QStringLiteral(" cancelled");
+    summary += texts::q(texts::originalsPreserved);
+    if (failed >= 1)
+        return {static_cast<int>(Glyph::errorOutline), texts::q(texts::failedHeadline), summary, true};
+    if (cancelled >= 1)
+        return {static_cast<int>(Glyph::pauseCircle), texts::q(texts::cancelledHeadline), summary, false};
+    return {static_cast<int>(Glyph::checkCircle), texts::q(texts::completedHeadline), summary, false};
+}
+
+JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageScreen(controller, parent)
+{
+    setObjectName(QStringLiteral("jobs-screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* page = makeScrollPage(this, column);
+    layout->addWidget(page);
+    QWidget* content = page->widget();
+
+    glyph_ = new HeadlineGlyph(content);
+    column->addWidget(glyph_);
+    column->addSpacing(2);
+    title_ = makeLabel({}, TextRole::headline, content);
+    title_->setObjectName(QStringLiteral("jobs-headline"));
+    title_->setWordWrap(true);
+    column->addWidget(title_);
+    line_ = makeLabel({}, TextRole::body, content, secondaryText);
+    line_->setObjectName(QStringLiteral("jobs-line"));
+    line_->setWordWrap(true);
+    column->addWidget(line_);
+    column->addSpacing(4);
+    jobs_ = new QVBoxLayout;
+    jobs_->setSpacing(8);
+    column->addLayout(jobs_);
+    column->addSpacing(6);
+    buttons_ = new QVBoxLayout;
+    column->addLayout(buttons_);
+    column->addStretch(1);
+    refresh();
+}
+
+void JobsScreen::refresh()
+{
+    Headline headline = headlineFor(controller_);
+    glyph_->set(static_cast<Glyph>(headline.glyph), headline.failed);
+    title_->setText(headline.title);
+    line_->setText(headline.line);
+
+    QWidget* content = title_->parentWidget();
+    std::map<std::string, JobBlock*> blocks;
+    for (const auto& job : controller_.jobs()) {
+        auto it = blocks_.find(job.id);
+        JobBlock* block = nullptr;
+        if (it != blocks_.end()) {
+            block = it->second;
+            block->display(job);
+            blocks_.erase(it);
+        } else {
+            block = new JobBlock(job, controller_.reduceMotion(), content);
+        }
+        jobs_->addWidget(block); // keeps job order
+        blocks.emplace(job.id, block);
+    }
+    for (auto& [id, block] : blocks_)
+        block->deleteLater();
+    blocks_ = std::move(blocks);
+    rebuildButtons();
+}
+
+void JobsScreen::rebuildButtons()
+{
+    const bool working = controller_.stage() == PaletteStage::working;
+    const bool hasOutputs = !controller_.outputs().empty();
+    const QString shown = QStringLiteral("%1%2%3").arg(working).arg(hasOutputs).arg(controller_.cancelRequested());
+    if (shown == buttonsShown_)
+        return;
+    buttonsShown_ = shown;
+    if (buttonBox_)
+        buttonBox_->deleteLater();
+    buttonBox_ = new QWidget(title_->parentWidget());
+    auto* column = new QVBoxLayout(buttonBox_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    using Variant = PaletteButton::Variant;
+    if (working) {
+        const bool stopping = controller_.cancelRequested();
+        auto* cancel = new PaletteButton(Variant::outlined,
+                                         texts::q(stopping ? texts::stoppingSafely : texts::cancelPending), buttonBox_);
+        cancel->setObjectName(QStringLiteral("jobs-cancel"));
+        cancel->setEnabled(!stopping);
+        connect(cancel, &QAbstractButton::clicked, this, [this] { controller_.cancel(); });
+        column->addWidget(cancel);
+    } else {
+        if (hasOutputs) {
+            auto* reveal =
+                new PaletteButton(Variant::filled, texts::q(texts::showInFolder), buttonBox_, Glyph::folderOpen);
+            reveal->setObjectName(QStringLiteral("jobs-reveal"));
+            connect(reveal, &QAbstractButton::clicked, this, [this] { controller_.outputAction("reveal"); });
+            column->addWidget(reveal);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* open = new PaletteButton(Variant::outlined, texts::q(texts::open), buttonBox_);
+            open->setObjectName(QStringLiteral("jobs-open"));
+            connect(open, &QAbstractButton::clicked, this, [this] { controller_.outputAction("open"); });
+            auto* copy = new PaletteButton(Variant::outlined, texts::q(texts::copyPaths), buttonBox_);
+            copy->setObjectName(QStringLiteral("jobs-copy"));
+            connect(copy, &QAbstractButton::clicked, this, [this] { controller_.outputAction("copyPath"); });
+            row->addWidget(open, 1);
+            row->addWidget(copy, 1);
+            column->addLayout(row);
+        }
+        auto* done = new PaletteButton(Variant::text, texts::q(texts::done), buttonBox_);
+        done->setObjectName(QStringLiteral("jobs-done"));
+        connect(done, &QAbstractButton::clicked, this, [this] { controller_.home(); });
+        column->addWidget(done);
+    }
+    buttons_->addWidget(buttonBox_);
+}
+
+} // namespace sorvane::app

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/screens/stage_screen.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace sorvane::app {
+
+class JobBlock;
+
+// The jobs of the last start: a headline for the state of the run, one block per job, and the
+// buttons for what comes next (cancel while working; show, open, copy and done when finished).
+class JobsScreen : public StageScreen {
+    Q_OBJECT
+
+public:
+    JobsScreen(PaletteController& controller, QWidget* parent);
+    void refresh() override;
+
+    // The headline and line below it for the controller's state.
+    struct Headline {
+        int glyph; // a Glyph
+        QString title;
+        QString line;
+        bool failed;
+    };
+    static Headline headlineFor(const PaletteController& controller);
+
+private:
+    void rebuildButtons();
+
+    class HeadlineGlyph;
+
+    HeadlineGlyph* glyph_;
+    QLabel* title_;
+    QLabel* line_;
+    QVBoxLayout* jobs_;
+    QVBoxLayout* buttons_;
+    QWidget* buttonBox_ = nullptr;
+    std::map<std::string, JobBlock*> blocks_;
+    QString buttonsShown_;
+};
+
+} // namespace sorvane::app

@@ -1,0 +1,419 @@
+#include "app/wheel/radial_palette.h"
+
+#include "app/controller/palette_controller.h"
+#include "app/registry/action_registry.h"
+#include "app/texts/ui_texts.h"
+#include "app/wheel/fader.h"
+#include "app/wheel/wheel_colors.h"
+#include "app/wheel/wheel_label.h"
+#include "app/wheel/wheel_message_box.h"
+#include "app/wheel/wheel_name_box.h"
+#include "app/wheel/wheel_segment_button.h"
+#include "app/widgets/glyph_button.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace sorvane::app {
+
+namespace {
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+bool sameIds(const std::vector<ConversionAction>& a, const std::vector<ConversionAction>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ConversionAction& x, const ConversionAction& y) { return x.id == y.id; });
+}
+
+} // namespace
+
+RadialPalette::RadialPalette(PaletteController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), nameBox_(new WheelNameBox(this)),
+      messageBox_(new WheelMessageBox(this))
+{
+    setObjectName(QStringLiteral("radial-palette"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+
+    struct Utility {
+        Glyph glyph;
+        texts::Text name;
+        const char* objectName;
+        std::function<void()> action;
+    };
+    const Utility utilities[] = {
+        {Glyph::magnifier, texts::findAction, "radial-find", [this] { toggleSearch(); }},
+        {Glyph::plus, texts::chooseDifferentFiles, "radial-add", [this] { controller_.chooseFiles(); }},
+        {Glyph::sliders, texts::settings, "radial-settings", [this] { controller_.showSettings(); }},
+        {Glyph::cross, texts::dismiss, "radial-close", [this] { controller_.hide(); }},
+    };
+    for (const auto& u : utilities) {
+        auto* button = new GlyphButton(u.glyph, texts::q(u.name), this, 24, GlyphButton::Look::glass);
+        button->setObjectName(QString::fromLatin1(u.objectName));
+        connect(button, &QAbstractButton::clicked, this, u.action);
+        utilities_.push_back(button);
+    }
+
+    QLineEdit* field = nameBox_->searchField();
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& query) { controller_.search(query.toStdString()); });
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+        // Submitting picks the first registry action that matches; with none it does nothing.
+        auto found = controller_.actions();
+        if (!found.empty())
+            controller_.chooseAction(found.front());
+    });
+    rebuild();
+}
+
+RadialPalette::~RadialPalette() = default;
+
+bool RadialPalette::reducedMotion() const
+{
+    return controller_.reduceMotion();
+}
+
+WheelGeometry RadialPalette::geometry() const
+{
+    return WheelGeometry(QSizeF(size()), static_cast<int>(entries_.size()));
+}
+
+void RadialPalette::rebuild()
+{
+    std::vector<ConversionAction> entries = controller_.wheelActions();
+    if (!sameIds(entries, entries_) || segments_.empty() != entries.empty()) {
+        entries_ = std::move(entries);
+        rebuildEntries();
+    }
+    const bool instant = reducedMotion();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        bool match = matches(static_cast<int>(i));
+        segments_[i]->setMatching(match);
+        labels_[i]->setMatching(match, instant);
+    }
+
+    const auto& files = controller_.files();
+    QString title = files.size() == 1 ? text(files.front().name)
+                                      : QString::number(files.size()) + texts::q(texts::filesSelected);
+    QString detail;
+    if (!controller_.query().empty() && controller_.actions().empty())
+        detail = texts::q(texts::noMatchingAction);
+    else if (files.size() == 1)
+        detail = text(files.front().detail);
+    else
+        detail = QString::number(entries_.size()) + texts::q(texts::localActions);
+    nameBox_->setTexts(title, detail);
+
+    QLineEdit* field = nameBox_->searchField();
+    if (controller_.query().empty() && !field->text().isEmpty())
+        field->clear();
+    bool hadMessage = messageBox_->isVisible();
+    messageBox_->setMessage(text(controller_.message()));
+    if (hadMessage != messageBox_->isVisible())
+        layoutChildren();
+    refreshActive();
+    update();
+}
+
+void RadialPalette::rebuildEntries()
+{
+    // Later, not now: the entries may change inside a segment's own click.
+    for (auto* w : segments_) {
+        w->hide();
+        w->deleteLater();
+    }
+    for (auto* w : labels_) {
+        w->hide();
+        w->deleteLater();
+    }
+    for (auto* f : activity_)
+        f->deleteLater();
+    segments_.clear();
+    labels_.clear();
+    activity_.clear();
+    hovered_.reset();
+    pressed_.reset();
+    const int n = static_cast<int>(entries_.size());
+    focusIndex_ = n > 0 ? std::min(focusIndex_, n - 1) : 0;
+
+    WheelSegmentButton::Hooks hooks{
+        [this](int i) {
+            hovered_ = i;
+            focusIndex_ = i;
+            keyboardActive_ = false;
+            refreshActive();
+        },
+        [this](int i) {
+            if (hovered_ == i)
+                hovered_.reset();
+            refreshActive();
+        },
+        [this](int i) {
+            focusIndex_ = i;
+            keyboardActive_ = true;
+            refreshActive();
+        },
+        [this](int i) {
+            pressed_ = segments_[static_cast<std::size_t>(i)]->isDown() ? std::optional<int>(i) : std::nullopt;
+            update();
+        },
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto& entry = entries_[static_cast<std::size_t>(i)];
+        auto* segment = new WheelSegmentButton(i, text(entry.id), text(entry.title), text(entry.subtitle), hooks, this);
+        segment->installEventFilter(this);
+        connect(segment, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+        segments_.push_back(segment);
+        auto* label = new WheelLabel(glyphFor(entry.icon), text(registry::wheelLabel(entry.id)), this);
+        label->setObjectName(QStringLiteral("radial-label-") + text(entry.id));
+        labels_.push_back(label);
+        activity_.push_back(new Fader(0.0, 120, [this] { update(); }, this));
+        segment->show();
+        label->show();
+    }
+    // The middle's controls stay above the segments' masks.
+    for (auto* u : utilities_)
+        u->raise();
+    nameBox_->raise();
+    messageBox_->raise();
+    refreshColors();
+    layoutChildren();
+}
+
+void RadialPalette::layoutChildren()
+{
+    const WheelGeometry g = geometry();
+    paths_.clear();
+    for (int i = 0; i < g.count(); ++i) {
+        paths_.push_back(g.segmentPath(i));
+        segments_[static_cast<std::size_t>(i)]->setShape(paths_.back());
+        labels_[static_cast<std::size_t>(i)]->move(g.labelBox(i).topLeft().toPoint());
+    }
+    for (int i = 0; i < WheelGeometry::utilityCount; ++i)
+        utilities_[static_cast<std::size_t>(i)]->move(g.utilityButton(i).topLeft().toPoint());
+    nameBox_->move(g.nameBox().topLeft().toPoint());
+    nameBox_->searchField()->setGeometry(nameBox_->rect());
+    messageBox_->move(g.messageBox().topLeft().toPoint());
+
+    QPainterPath material = materialPath();
+    if (material != material_) {
+        material_ = material;
+        Q_EMIT materialChanged();
+    }
+}
+
+QPainterPath RadialPalette::materialPath() const
+{
+    const WheelGeometry g = geometry();
+    if (opaque_ && g.count() > 0) {
+        QPainterPath disc;
+        disc.addEllipse(g.centre(), g.side() / 2 - 1, g.side() / 2 - 1);
+        return disc;
+    }
+    return g.materialPath(messageBox_->isVisible());
+}
+
+void RadialPalette::setOpaqueBackdrop(bool opaque)
+{
+    if (opaque == opaque_)
+        return;
+    opaque_ = opaque;
+    refreshColors();
+    layoutChildren();
+    update();
+}
+
+bool RadialPalette::matches(int index) const
+{
+    const std::string& query = controller_.query();
+    if (query.empty())
+        return true;
+    const auto& entry = entries_.at(static_cast<std::size_t>(index));
+    return text(entry.title + " " + entry.subtitle).contains(text(query), Qt::CaseInsensitive);
+}
+
+bool RadialPalette::isActive(int index) const
+{
+    return hovered_ == index || (keyboardActive_ && focusIndex_ == index);
+}
+
+void RadialPalette::refreshActive()
+{
+    const bool instant = reducedMotion();
+    for (std::size_t i = 0; i < activity_.size(); ++i) {
+        bool active = isActive(static_cast<int>(i));
+        activity_[i]->moveTo(active ? 1.0 : 0.0, instant);
+        labels_[i]->setActive(active);
+    }
+    update();
+}
+
+void RadialPalette::refreshColors()
+{
+    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    for (auto* label : labels_)
+        label->setColors(c.foreground, c.primary);
+    nameBox_->setColors(c.box, c.edge, c.foreground, c.secondary);
+    messageBox_->setColors(c.box, c.edge, c.foreground);
+}
+
+void RadialPalette::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        refreshColors();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void RadialPalette::resizeEvent(QResizeEvent* event)
+{
+    layoutChildren();
+    QWidget::resizeEvent(event);
+}
+
+void RadialPalette::showEvent(QShowEvent* event)
+{
+    // The wheel takes the keyboard when it appears.
+    setFocus(Qt::OtherFocusReason);
+    QWidget::showEvent(event);
+}
+
+void RadialPalette::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const WheelGeometry g = geometry();
+    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    if (g.count() < 1)
+        return;
+
+    if (opaque_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c.disc);
+        painter.drawEllipse(g.centre(), g.side() / 2 - 1, g.side() / 2 - 1);
+    }
+
+    // One diagonal light across the whole square, so the segments read as one sheet of glass.
+    const QPointF corner(g.side() / 2, g.side() / 2);
+    const QPointF from = g.centre() - corner;
+    const QPointF to = g.centre() + corner;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        const double t = activity_[i]->value();
+        QLinearGradient fill(from, to);
+        fill.setColorAt(0, mixColor(c.glassStart, c.activeStart, t));
+        fill.setColorAt(1, mixColor(c.glassEnd, c.activeEnd, t));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawPath(paths_[i]);
+        if (pressed_ == static_cast<int>(i)) {
+            QColor splash = c.foreground;
+            splash.setAlphaF(0.07f);
+            painter.setBrush(splash);
+            painter.drawPath(paths_[i]);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(mixColor(c.edge, c.activeEdge, t), 0.8 + 0.5 * t));
+        painter.drawPath(paths_[i]);
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(c.rimOuter, 1));
+    painter.drawEllipse(g.rimCircle(0));
+    painter.setPen(QPen(c.rimInner, 1));
+    painter.drawEllipse(g.rimCircle(1));
+}
+
+void RadialPalette::toggleSearch()
+{
+    searching_ = !searching_;
+    nameBox_->setSearching(searching_);
+    QLineEdit* field = nameBox_->searchField();
+    if (searching_) {
+        field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    field->clear();
+    controller_.search("");
+    setFocus(Qt::OtherFocusReason);
+}
+
+void RadialPalette::choose(int index)
+{
+    if (index < 0 || index >= static_cast<int>(entries_.size()) || !matches(index))
+        return;
+    // Copied: choosing rebuilds the wheel, which replaces the entries.
+    ConversionAction action = entries_[static_cast<std::size_t>(index)];
+    controller_.chooseAction(action);
+}
+
+bool RadialPalette::handleKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->type() == QEvent::KeyRelease) {
+        if (event->isAutoRepeat() || !pendingModifier_ || *pendingModifier_ != key)
+            return false;
+        // Shift or Ctrl tapped alone opens a catalog: formats for Shift, tools for Ctrl.
+        pendingModifier_.reset();
+        controller_.showCatalog(key == Qt::Key_Shift);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    if (!event->isAutoRepeat() || (key != Qt::Key_Shift && key != Qt::Key_Control))
+        pendingModifier_ = key == Qt::Key_Shift || key == Qt::Key_Control ? std::optional<int>(key) : std::nullopt;
+
+    const bool ctrlK = key == Qt::Key_K && (event->modifiers() & Qt::ControlModifier);
+    const bool slash = key == Qt::Key_Slash || event->text() == QStringLiteral("/");
+    if (ctrlK || (slash && !searching_)) {
+        toggleSearch();
+        return true;
+    }
+    if (nameBox_->searchField()->hasFocus())
+        return false;
+    const int n = static_cast<int>(entries_.size());
+    if (n < 1)
+        return false;
+    if (key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Up) {
+        const int step = key == Qt::Key_Right || key == Qt::Key_Down ? 1 : -1;
+        focusIndex_ = ((focusIndex_ + step) % n + n) % n;
+        keyboardActive_ = true;
+        hovered_.reset();
+        refreshActive();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        choose(focusIndex_ % n);
+        return true;
+    }
+    return false;
+}
+
+void RadialPalette::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleKey(event))
+        event->ignore();
+}
+
+void RadialPalette::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!handleKey(event))
+        event->ignore();
+}
+
+bool RadialPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // Keys the wheel does not use go on to the field or the segment, and from there up.
+        if (handleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace sorvane::app

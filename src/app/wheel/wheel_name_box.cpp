@@ -1,0 +1,86 @@
+#include "app/wheel/wheel_name_box.h"
+
+#include "app/texts/ui_texts.h"
+#include "app/widgets/text_role.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvane::app {
+
+WheelNameBox::WheelNameBox(QWidget* parent) : QWidget(parent), field_(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("radial-name"));
+    setFixedSize(144, 40);
+    field_->setObjectName(QStringLiteral("radial-search"));
+    field_->setPlaceholderText(texts::q(texts::findActionHint));
+    field_->setAccessibleName(texts::q(texts::findActionHint));
+    field_->setFrame(false);
+    field_->setAlignment(Qt::AlignCenter);
+    field_->setFont(fontFor(TextRole::body));
+    // The box draws the background; the field is only its text.
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; }"));
+    field_->setGeometry(rect());
+    field_->hide();
+}
+
+void WheelNameBox::setTexts(const QString& title, const QString& detail)
+{
+    if (title == title_ && detail == detail_)
+        return;
+    title_ = title;
+    detail_ = detail;
+    setAccessibleName(title + QStringLiteral(", ") + detail);
+    update();
+}
+
+void WheelNameBox::setSearching(bool searching)
+{
+    field_->setVisible(searching);
+    update();
+}
+
+void WheelNameBox::setColors(const QColor& fill, const QColor& edge, const QColor& foreground, const QColor& secondary)
+{
+    fill_ = fill;
+    edge_ = edge;
+    foreground_ = foreground;
+    secondary_ = secondary;
+    QPalette p = field_->palette();
+    p.setColor(QPalette::Text, foreground);
+    p.setColor(QPalette::PlaceholderText, secondary);
+    field_->setPalette(p);
+    update();
+}
+
+void WheelNameBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(edge_, 0.8));
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(box, 12, 12);
+    if (field_->isVisible())
+        return;
+    const QRectF inner = box.adjusted(10, 3, -10, -3);
+    QFont titleFont = fontFor(TextRole::body);
+    titleFont.setWeight(QFont::DemiBold);
+    QFont detailFont = fontFor(TextRole::small);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF detailMetrics(detailFont);
+    const double total = titleMetrics.height() + detailMetrics.height();
+    double y = inner.top() + (inner.height() - total) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(foreground_);
+    painter.drawText(QRectF(inner.left(), y, inner.width(), titleMetrics.height()), Qt::AlignCenter,
+                     titleMetrics.elidedText(title_, Qt::ElideRight, inner.width()));
+    y += titleMetrics.height();
+    painter.setFont(detailFont);
+    painter.setPen(secondary_);
+    painter.drawText(QRectF(inner.left(), y, inner.width(), detailMetrics.height()), Qt::AlignCenter,
+                     detailMetrics.elidedText(detail_, Qt::ElideRight, inner.width()));
+}
+
+} // namespace sorvane::app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace sorvane::app {
+
+// The box below the wheel's centre: the selection's name and a detail line, or, while searching,
+// the search field.
+class WheelNameBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WheelNameBox(QWidget* parent);
+
+    QLineEdit* searchField() const { return field_; }
+    QString title() const { return title_; }
+    QString detail() const { return detail_; }
+    void setTexts(const QString& title, const QString& detail);
+    void setSearching(bool searching);
+    void setColors(const QColor& fill, const QColor& edge, const QColor& foreground, const QColor& secondary);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    QString title_;
+    QString detail_;
+    QColor fill_, edge_, foreground_, secondary_;
+};
+
+} // namespace sorvane::app

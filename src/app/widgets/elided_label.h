@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/widgets/text_role.h"
+
+#include <QWidget>
+
+namespace sorvane::app {
+
+// One line of text, cut with an ellipsis when it does not fit; the full text is its tooltip then.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    ElidedLabel(const QString& text, TextRole role, QWidget* parent,
+                QPalette::ColorRole color = QPalette::WindowText, Qt::Alignment alignment = Qt::AlignLeft);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateToolTip();
+
+    QString text_;
+    Qt::Alignment alignment_;
+};
+
+} // namespace sorvane::app
