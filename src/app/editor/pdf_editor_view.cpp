@@ -5,6 +5,7 @@
 #include "app/texts/ui_texts.h"
 #include "app/widgets/glyph_button.h"
 #include "app/widgets/palette_button.h"
+#include "app/widgets/palette_style.h"
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
 
@@ -30,10 +31,8 @@ PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : S
     column->addWidget(line);
 
     scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     auto* nav = new QHBoxLayout;
@@ -111,6 +110,7 @@ void PdfEditorView::refresh()
     }
     grid->setRowStretch(grid->rowCount(), 1);
     scroll_->setWidget(grid_);
+    styleScrollArea(scroll_);
 
     range_->setText(rangeText());
     previous_->setEnabled(firstIndex_ != 0);

@@ -122,9 +122,8 @@ void AppRoot::publishInputShape()
 void AppRoot::applyTheme(const PaletteTheme& theme)
 {
     shown_ = theme;
-    // The style sheet first: replacing it re-polishes the widgets, which would restore the palette
-    // they had before.
-    setStyleSheet(theme.styleSheet());
+    // Widgets read every colour from the palette when they paint; no style sheet, which would
+    // cut the palette off from the widgets below this one.
     setPalette(theme.palette());
     setFont(theme.bodyMedium.font(theme.fontFamily));
 }

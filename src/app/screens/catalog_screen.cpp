@@ -4,6 +4,7 @@
 #include "app/screens/capability_row.h"
 #include "app/texts/ui_texts.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/palette_style.h"
 #include "app/widgets/segmented_switch.h"
 
 #include <QAction>
@@ -35,10 +36,8 @@ CatalogScreen::CatalogScreen(PaletteController& controller, QWidget* parent) : S
     column->addWidget(top);
 
     list_ = new QScrollArea(this);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->viewport()->setAutoFillBackground(false);
     column->addWidget(list_, 1);
     empty_ = makeLabel(texts::q(texts::noMatchingOperations), TextRole::body, this, secondaryText);
     empty_->setObjectName(QStringLiteral("catalog-empty"));
@@ -68,6 +67,7 @@ void CatalogScreen::refresh()
         search_->setPlaceholderText(texts::q(texts::findFormatHint));
         search_->setAccessibleName(texts::q(texts::findFormatHint));
         search_->setClearButtonEnabled(true);
+        styleField(search_);
         search_->addAction(glyphIcon(Glyph::magnifier, palette().color(QPalette::PlaceholderText)),
                            QLineEdit::LeadingPosition);
         connect(search_, &QLineEdit::textChanged, this,
@@ -101,6 +101,7 @@ void CatalogScreen::rebuildRows()
     }
     column->addStretch(1);
     list_->setWidget(rows_); // takes ownership and deletes the previous rows
+    styleScrollArea(list_);
 }
 
 } // namespace sorvane::app

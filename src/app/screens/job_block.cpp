@@ -54,8 +54,8 @@ JobBlock::JobBlock(const ConversionJob& job, bool reduceMotion, QWidget* parent)
 {
     setObjectName(QStringLiteral("job-") + QString::fromStdString(job.id));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(glyph_);

@@ -18,7 +18,7 @@ namespace sorvane::app {
 
 class JobsScreen::HeadlineGlyph : public QWidget {
 public:
-    explicit HeadlineGlyph(QWidget* parent) : QWidget(parent) { setFixedSize(44, 44); }
+    explicit HeadlineGlyph(QWidget* parent) : QWidget(parent) { setFixedSize(40, 40); }
 
     void set(Glyph glyph, bool failed)
     {
@@ -37,8 +37,8 @@ protected:
         fill.setAlphaF(0.12f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 13, 13);
-        paintGlyph(painter, glyph_, QRectF(rect()).adjusted(10, 10, -10, -10), ink);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        paintGlyph(painter, glyph_, QRectF(rect()).adjusted(9, 9, -9, -9), ink);
     }
 
 private:
@@ -82,20 +82,23 @@ JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageSc
     layout->addWidget(page);
     QWidget* content = page->widget();
 
+    // The glyph beside the headline keeps the jobs and their buttons in view.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
     glyph_ = new HeadlineGlyph(content);
-    column->addWidget(glyph_);
-    column->addSpacing(2);
+    top->addWidget(glyph_, 0, Qt::AlignVCenter);
     title_ = makeLabel({}, TextRole::headline, content);
     title_->setObjectName(QStringLiteral("jobs-headline"));
     title_->setWordWrap(true);
-    column->addWidget(title_);
+    top->addWidget(title_, 1);
+    column->addLayout(top);
     line_ = makeLabel({}, TextRole::body, content, secondaryText);
     line_->setObjectName(QStringLiteral("jobs-line"));
     line_->setWordWrap(true);
     column->addWidget(line_);
     column->addSpacing(4);
     jobs_ = new QVBoxLayout;
-    jobs_->setSpacing(8);
+    jobs_->setSpacing(6);
     column->addLayout(jobs_);
     column->addSpacing(6);
     buttons_ = new QVBoxLayout;

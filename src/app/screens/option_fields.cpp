@@ -1,6 +1,7 @@
 #include "app/screens/option_fields.h"
 
 #include "app/controller/palette_controller.h"
+#include "app/widgets/palette_style.h"
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
 #include "app/widgets/toggle_switch.h"
@@ -72,6 +73,7 @@ QWidget* makeTextOption(PaletteController& controller, const std::string& key, c
     field->setObjectName(objectName.isEmpty() ? QStringLiteral("option-") + QString::fromStdString(key) : objectName);
     field->setAccessibleName(label);
     field->setPlaceholderText(hint);
+    styleField(field);
     if (parse != OptionParse::text)
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto it = controller.options().find(key);

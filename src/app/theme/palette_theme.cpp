@@ -66,15 +66,6 @@ ColorScheme tonalScheme(Brightness brightness)
     return s;
 }
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(QString::number(c.alphaF(), 'f', 3));
-}
-
 } // namespace
 
 QFont TextStyle::font(const QString& family) const
@@ -152,37 +143,6 @@ QPalette PaletteTheme::palette() const
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::ToolTipBase})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     return p;
-}
-
-QString PaletteTheme::styleSheet() const
-{
-    const ColorScheme& c = colors;
-    QString sheet;
-    sheet += QStringLiteral("QLineEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox {"
-                            " background: %1; border: 1px solid %2; border-radius: %3px;"
-                            " padding: %4px %5px; color: %6; }")
-                 .arg(rgba(fieldFill), rgba(fieldOutlineEnabled))
-                 .arg(fieldRadius)
-                 .arg(fieldPaddingVertical)
-                 .arg(fieldPaddingHorizontal)
-                 .arg(rgba(c.onSurface));
-    sheet += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
-                            " QLineEdit:disabled { border-color: %1; }")
-                 .arg(rgba(fieldOutline));
-    sheet += QStringLiteral("QPushButton[variant=\"filled\"] { background: %1; color: %2; border: none;"
-                            " border-radius: %3px; padding: 8px 18px; }")
-                 .arg(rgba(c.primary), rgba(c.onPrimary))
-                 .arg(filledButtonRadius);
-    sheet += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1;"
-                            " border: 1px solid %2; border-radius: %3px; min-height: %4px; padding: 0 16px; }")
-                 .arg(rgba(c.primary), rgba(c.outlineVariant))
-                 .arg(outlinedButtonRadius)
-                 .arg(outlinedButtonMinHeight);
-    sheet += QStringLiteral("QFrame[role=\"divider\"] { background: %1; border: none; max-height: %2px;"
-                            " min-height: %2px; }")
-                 .arg(rgba(dividerColor))
-                 .arg(dividerThickness);
-    return sheet;
 }
 
 QColor blendColor(const QColor& from, const QColor& to, double t)

@@ -65,8 +65,6 @@ struct PaletteTheme {
 
     // The Qt palette for widgets that read colours from it.
     QPalette palette() const;
-    // Rules for fields and buttons that the palette cannot express (radius, padding, fill).
-    QString styleSheet() const;
 };
 
 // The theme for one brightness.

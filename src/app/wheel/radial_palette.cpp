@@ -108,6 +108,7 @@ void RadialPalette::rebuild()
     else
         detail = QString::number(entries_.size()) + texts::q(texts::localActions);
     nameBox_->setTexts(title, detail);
+    nameBox_->setLineWhileSearching(!controller_.query().empty() && controller_.actions().empty());
 
     QLineEdit* field = nameBox_->searchField();
     if (controller_.query().empty() && !field->text().isEmpty())
@@ -197,7 +198,6 @@ void RadialPalette::layoutChildren()
     for (int i = 0; i < WheelGeometry::utilityCount; ++i)
         utilities_[static_cast<std::size_t>(i)]->move(g.utilityButton(i).topLeft().toPoint());
     nameBox_->move(g.nameBox().topLeft().toPoint());
-    nameBox_->searchField()->setGeometry(nameBox_->rect());
     messageBox_->move(g.messageBox().topLeft().toPoint());
 
     QPainterPath material = materialPath();

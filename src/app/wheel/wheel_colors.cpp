@@ -52,7 +52,8 @@ WheelColors WheelColors::from(const QPalette& palette, bool opaque)
     c.activeStart = withAlpha(mixColor(c.glassStart, c.primary, tint), std::max(alpha, 0.95));
     c.activeEnd = withAlpha(mixColor(c.glassEnd, c.primary, tint + 0.08), std::max(alpha, 0.95));
     c.activeEdge = withAlpha(c.primary, 0.9);
-    c.disc = surface;
+    // A shade away from the segments, so that they stand apart on it.
+    c.disc = mixColor(surface, c.foreground, c.dark ? 0.04 : 0.07);
     c.disc.setAlpha(255);
     return c;
 }

@@ -20,7 +20,7 @@ WheelNameBox::WheelNameBox(QWidget* parent) : QWidget(parent), field_(new QLineE
     field_->setAlignment(Qt::AlignCenter);
     field_->setFont(fontFor(TextRole::body));
     // The box draws the background; the field is only its text.
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; }"));
+    field_->setTextMargins(8, 0, 8, 0);
     field_->setGeometry(rect());
     field_->hide();
 }
@@ -38,6 +38,21 @@ void WheelNameBox::setTexts(const QString& title, const QString& detail)
 void WheelNameBox::setSearching(bool searching)
 {
     field_->setVisible(searching);
+    placeField();
+    update();
+}
+
+void WheelNameBox::placeField()
+{
+    // While searching with a query that matches nothing, the line below the field says so.
+    const bool withLine = field_->isVisible() && !detail_.isEmpty() && showLineWhileSearching_;
+    field_->setGeometry(withLine ? QRect(0, 2, width(), 22) : rect());
+}
+
+void WheelNameBox::setLineWhileSearching(bool show)
+{
+    showLineWhileSearching_ = show;
+    placeField();
     update();
 }
 
@@ -50,6 +65,7 @@ void WheelNameBox::setColors(const QColor& fill, const QColor& edge, const QColo
     QPalette p = field_->palette();
     p.setColor(QPalette::Text, foreground);
     p.setColor(QPalette::PlaceholderText, secondary);
+    p.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(p);
     update();
 }
@@ -62,9 +78,17 @@ void WheelNameBox::paintEvent(QPaintEvent*)
     painter.setPen(QPen(edge_, 0.8));
     painter.setBrush(fill_);
     painter.drawRoundedRect(box, 12, 12);
-    if (field_->isVisible())
-        return;
     const QRectF inner = box.adjusted(10, 3, -10, -3);
+    if (field_->isVisible()) {
+        if (!showLineWhileSearching_)
+            return;
+        QFont lineFont = fontFor(TextRole::small);
+        painter.setFont(lineFont);
+        painter.setPen(secondary_);
+        painter.drawText(QRectF(inner.left(), 22, inner.width(), height() - 24), Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetricsF(lineFont).elidedText(detail_, Qt::ElideRight, inner.width()));
+        return;
+    }
     QFont titleFont = fontFor(TextRole::body);
     titleFont.setWeight(QFont::DemiBold);
     QFont detailFont = fontFor(TextRole::small);

@@ -19,13 +19,18 @@ public:
     QString detail() const { return detail_; }
     void setTexts(const QString& title, const QString& detail);
     void setSearching(bool searching);
+    // Shows the detail line under the search field (for "No matching action").
+    void setLineWhileSearching(bool show);
     void setColors(const QColor& fill, const QColor& edge, const QColor& foreground, const QColor& secondary);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeField();
+
     QLineEdit* field_;
+    bool showLineWhileSearching_ = false;
     QString title_;
     QString detail_;
     QColor fill_, edge_, foreground_, secondary_;

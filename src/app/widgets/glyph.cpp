@@ -1,5 +1,6 @@
 #include "app/widgets/glyph.h"
 
+#include <QFont>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -165,8 +166,13 @@ const std::array<std::pair<Glyph, Builder>, 34>& builders()
         {Glyph::pdfDocument,
          [](Outline& o) {
              document(o.stroke);
-             // A small banner across the page, as on printed PDF icons.
-             o.fill.addRoundedRect(QRectF(3, 12.5, 12.5, 5.5), 1.2, 1.2);
+             // A banner across the page with the letters cut out of it, as on printed PDF icons.
+             o.fill.setFillRule(Qt::OddEvenFill);
+             o.fill.addRoundedRect(QRectF(2.5, 12, 14.5, 6.6), 1.4, 1.4);
+             QFont font(QStringLiteral("DejaVu Sans"));
+             font.setPixelSize(6);
+             font.setWeight(QFont::Black);
+             o.fill.addText(QPointF(3.6, 17.4), font, QStringLiteral("PDF"));
          }},
         {Glyph::expandArrows,
          [](Outline& o) {

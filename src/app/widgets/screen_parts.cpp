@@ -1,6 +1,7 @@
 #include "app/widgets/screen_parts.h"
 
 #include "app/widgets/elided_label.h"
+#include "app/widgets/palette_style.h"
 #include "app/widgets/text_role.h"
 #include "app/widgets/toggle_switch.h"
 
@@ -139,17 +140,14 @@ QWidget* makeSwitchRow(const QString& title, const QString& subtitle, ToggleSwit
 QScrollArea* makeScrollPage(QWidget* parent, QVBoxLayout*& column)
 {
     auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 14, 18, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(18, 12, 18, 14);
+    column->setSpacing(8);
     scroll->setWidget(content);
+    styleScrollArea(scroll);
     return scroll;
 }
 
