@@ -33,8 +33,11 @@ inline bool runUntil(const std::function<bool()>& done, int limitMs = 5000)
 // Runs the event loop long enough for every message in flight (call, reply, follow-ups) to land.
 inline void settle()
 {
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Without a running event loop, widgets replaced with deleteLater() would linger.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace sorvane::test
