@@ -161,7 +161,7 @@ void RadialPalette::rebuildEntries()
         },
         [this](int i) {
             pressed_ = segments_[static_cast<std::size_t>(i)]->isDown() ? std::optional<int>(i) : std::nullopt;
-            update();
+            updateSegment(i);
         },
     };
     for (int i = 0; i < n; ++i) {
@@ -173,7 +173,7 @@ void RadialPalette::rebuildEntries()
         auto* label = new WheelLabel(glyphFor(entry.icon), text(registry::wheelLabel(entry.id)), this);
         label->setObjectName(QStringLiteral("radial-label-") + text(entry.id));
         labels_.push_back(label);
-        activity_.push_back(new Fader(0.0, 120, [this] { update(); }, this));
+        activity_.push_back(new Fader(0.0, 120, [this, i] { updateSegment(i); }, this));
         segment->show();
         label->show();
     }
@@ -188,6 +188,8 @@ void RadialPalette::rebuildEntries()
 
 void RadialPalette::layoutChildren()
 {
+    rest_ = QPixmap();
+    activeCache_.clear();
     const WheelGeometry g = geometry();
     paths_.clear();
     for (int i = 0; i < g.count(); ++i) {
@@ -250,11 +252,19 @@ void RadialPalette::refreshActive()
         activity_[i]->moveTo(active ? 1.0 : 0.0, instant);
         labels_[i]->setActive(active);
     }
-    update();
+}
+
+void RadialPalette::updateSegment(int index)
+{
+    // Only the segment's own square is drawn again.
+    if (index >= 0 && index < static_cast<int>(paths_.size()))
+        update(paths_[static_cast<std::size_t>(index)].boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void RadialPalette::refreshColors()
 {
+    rest_ = QPixmap();
+    activeCache_.clear();
     const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
     for (auto* label : labels_)
         label->setColors(c.foreground, c.primary);
@@ -284,49 +294,90 @@ void RadialPalette::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void RadialPalette::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const WheelGeometry g = geometry();
-    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
-    if (g.count() < 1)
-        return;
+namespace {
 
+// One diagonal light across the whole square, so the segments read as one sheet of glass.
+QLinearGradient glassLight(const WheelGeometry& g, const QColor& start, const QColor& end)
+{
+    const QPointF corner(g.side() / 2, g.side() / 2);
+    QLinearGradient light(g.centre() - corner, g.centre() + corner);
+    light.setColorAt(0, start);
+    light.setColorAt(1, end);
+    return light;
+}
+
+} // namespace
+
+void RadialPalette::paintRest(QPainter& painter, const WheelGeometry& g)
+{
+    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    painter.setRenderHint(QPainter::Antialiasing);
     if (opaque_) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(c.disc);
         painter.drawEllipse(g.centre(), g.side() / 2 - 1, g.side() / 2 - 1);
     }
-
-    // One diagonal light across the whole square, so the segments read as one sheet of glass.
-    const QPointF corner(g.side() / 2, g.side() / 2);
-    const QPointF from = g.centre() - corner;
-    const QPointF to = g.centre() + corner;
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-        const double t = activity_[i]->value();
-        QLinearGradient fill(from, to);
-        fill.setColorAt(0, mixColor(c.glassStart, c.activeStart, t));
-        fill.setColorAt(1, mixColor(c.glassEnd, c.activeEnd, t));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawPath(paths_[i]);
-        if (pressed_ == static_cast<int>(i)) {
-            QColor splash = c.foreground;
-            splash.setAlphaF(0.07f);
-            painter.setBrush(splash);
-            painter.drawPath(paths_[i]);
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(mixColor(c.edge, c.activeEdge, t), 0.8 + 0.5 * t));
-        painter.drawPath(paths_[i]);
-    }
-
+    painter.setBrush(glassLight(g, c.glassStart, c.glassEnd));
+    painter.setPen(QPen(c.edge, 0.8));
+    for (const QPainterPath& path : paths_)
+        painter.drawPath(path);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(c.rimOuter, 1));
     painter.drawEllipse(g.rimCircle(0));
     painter.setPen(QPen(c.rimInner, 1));
     painter.drawEllipse(g.rimCircle(1));
+}
+
+void RadialPalette::paintEvent(QPaintEvent*)
+{
+    const WheelGeometry g = geometry();
+    if (g.count() < 1)
+        return;
+    const qreal scale = devicePixelRatioF();
+    if (rest_.isNull() || rest_.size() != size() * scale || rest_.devicePixelRatio() != scale) {
+        rest_ = QPixmap(size() * scale);
+        rest_.setDevicePixelRatio(scale);
+        rest_.fill(Qt::transparent);
+        QPainter cache(&rest_);
+        paintRest(cache, g);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, rest_);
+
+    // The active segment (and one fading in or out) over its resting self, each drawn once into
+    // its own square.
+    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    activeCache_.resize(paths_.size());
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        const double t = activity_[i]->value();
+        const bool pressed = pressed_ == static_cast<int>(i);
+        if (t <= 0.001 && !pressed)
+            continue;
+        const QRect box = paths_[i].boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+        QPixmap& active = activeCache_[i];
+        if (active.isNull() || active.devicePixelRatio() != scale) {
+            active = QPixmap(box.size() * scale);
+            active.setDevicePixelRatio(scale);
+            active.fill(Qt::transparent);
+            QPainter cache(&active);
+            cache.setRenderHint(QPainter::Antialiasing);
+            cache.translate(-box.topLeft());
+            cache.setPen(QPen(c.activeEdge, 1.3));
+            cache.setBrush(glassLight(g, c.activeStart, c.activeEnd));
+            cache.drawPath(paths_[i]);
+        }
+        painter.setOpacity(t);
+        painter.drawPixmap(box.topLeft(), active);
+        painter.setOpacity(1.0);
+        if (pressed) {
+            QColor splash = c.foreground;
+            splash.setAlphaF(0.07f);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(splash);
+            painter.drawPath(paths_[i]);
+        }
+    }
 }
 
 void RadialPalette::toggleSearch()

@@ -4,6 +4,7 @@
 #include "app/wheel/wheel_geometry.h"
 
 #include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -68,8 +69,10 @@ private:
     void rebuildEntries();
     void layoutChildren();
     void refreshActive();
+    void updateSegment(int index);
     void refreshColors();
     void toggleSearch();
+    void paintRest(QPainter& painter, const WheelGeometry& g);
     void choose(int index);
     bool reducedMotion() const;
 
@@ -91,6 +94,10 @@ private:
     std::optional<int> pressed_;
     bool opaque_ = false;
     QPainterPath material_;
+    // Every segment at rest, the edges and the rim, drawn once per size, scale and colours; a frame
+    // draws it and then only what is active.
+    QPixmap rest_;
+    std::vector<QPixmap> activeCache_;
 };
 
 } // namespace sorvane::app

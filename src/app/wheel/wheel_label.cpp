@@ -70,6 +70,7 @@ void WheelLabel::setActive(bool active)
     if (active == active_)
         return;
     active_ = active;
+    cache_ = QPixmap();
     update();
 }
 
@@ -77,14 +78,28 @@ void WheelLabel::setColors(const QColor& foreground, const QColor& primary)
 {
     foreground_ = foreground;
     primary_ = primary;
+    cache_ = QPixmap();
     update();
 }
 
 void WheelLabel::paintEvent(QPaintEvent*)
 {
+    const qreal scale = devicePixelRatioF();
+    if (cache_.isNull() || cache_.devicePixelRatio() != scale) {
+        cache_ = QPixmap(size() * scale);
+        cache_.setDevicePixelRatio(scale);
+        cache_.fill(Qt::transparent);
+        QPainter painter(&cache_);
+        paintLabel(painter);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity_->value());
+    painter.drawPixmap(0, 0, cache_);
+}
+
+void WheelLabel::paintLabel(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     const KeyHint parts = KeyHint::split(label_);
     const QFontMetricsF metrics(font());
     const double lineHeight = std::ceil(metrics.height());

@@ -2,6 +2,7 @@
 
 #include "app/widgets/glyph.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace sorvane::app {
@@ -36,6 +37,9 @@ private:
     bool active_ = false;
     QColor foreground_;
     QColor primary_;
+    // The label drawn once for its look and scale; frames draw it at their opacity.
+    QPixmap cache_;
+    void paintLabel(QPainter& painter);
 };
 
 } // namespace sorvane::app
