@@ -49,7 +49,7 @@ private:
 JobsScreen::Headline JobsScreen::headlineFor(const PaletteController& controller)
 {
     if (controller.stage() == PaletteStage::working)
-        return {static_cast<int>(Glyph::sparklesCards), texts::q(texts::workingHeadline),
+        return {Glyph::sparklesCards, texts::q(texts::workingHeadline),
                 texts::q(texts::workingLine), false};
     int failed = 0;
     int cancelled = 0;
@@ -66,10 +66,10 @@ JobsScreen::Headline JobsScreen::headlineFor(const PaletteController& controller
         summary += QStringLiteral(" \u00B7 ") + QString::number(cancelled) + QStringLiteral(" cancelled");
     summary += texts::q(texts::originalsPreserved);
     if (failed >= 1)
-        return {static_cast<int>(Glyph::errorOutline), texts::q(texts::failedHeadline), summary, true};
+        return {Glyph::errorOutline, texts::q(texts::failedHeadline), summary, true};
     if (cancelled >= 1)
-        return {static_cast<int>(Glyph::pauseCircle), texts::q(texts::cancelledHeadline), summary, false};
-    return {static_cast<int>(Glyph::checkCircle), texts::q(texts::completedHeadline), summary, false};
+        return {Glyph::pauseCircle, texts::q(texts::cancelledHeadline), summary, false};
+    return {Glyph::checkCircle, texts::q(texts::completedHeadline), summary, false};
 }
 
 JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageScreen(controller, parent)
@@ -110,7 +110,7 @@ JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageSc
 void JobsScreen::refresh()
 {
     Headline headline = headlineFor(controller_);
-    glyph_->set(static_cast<Glyph>(headline.glyph), headline.failed);
+    glyph_->set(headline.glyph, headline.failed);
     title_->setText(headline.title);
     line_->setText(headline.line);
 

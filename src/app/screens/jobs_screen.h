@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/stage_screen.h"
+#include "app/widgets/glyph.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ public:
 
     // The headline and line below it for the controller's state.
     struct Headline {
-        int glyph; // a Glyph
+        Glyph glyph;
         QString title;
         QString line;
         bool failed;

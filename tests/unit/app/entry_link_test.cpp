@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,13 @@ TEST(AppLibrary, EntryPointRunsThroughTheSharedLibrary)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // The handshake, then the first report of the stage.
     EXPECT_EQ(calls, (std::vector<std::string>{"ready", "presentation"}));
+
+    // The host reads where the view takes the pointer from a property of the view alone.
+    view->resize(320, 300);
+    QCoreApplication::processEvents();
+    const QPainterPath shape = view->property(sorvaneInputShapeProperty).value<QPainterPath>();
+    EXPECT_TRUE(shape.contains(QPointF(160, 150)));
+    EXPECT_FALSE(shape.contains(QPointF(0.5, 0.5))); // the panel's rounded corner
 }
 
 } // namespace
