@@ -40,6 +40,7 @@ TEST(AppLibrary, EntryPointRunsThroughTheSharedLibrary)
 
     // The host reads where the view takes the pointer from a property of the view alone.
     view->resize(320, 300);
+    view->show();
     QCoreApplication::processEvents();
     const QPainterPath shape = view->property(sorvaneInputShapeProperty).value<QPainterPath>();
     EXPECT_TRUE(shape.contains(QPointF(160, 150)));
