@@ -2,12 +2,10 @@
 // and text, offers from the files that passed) and jobs on real PDFs (progress, placement, quit).
 
 #include "core/engine/conversion_engine.h"
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 #include "unit/bridge/bridge_fixture.h"
 
-#include <fstream>
-
-#include <unistd.h>
 
 namespace sorvane::test {
 namespace {
@@ -22,19 +20,17 @@ protected:
         // The same bridge as the unit tests, but with the native engine behind it.
         replaceBridge(std::make_unique<ConversionEngine>());
         call("ready");
-        dir = fs::temp_directory_path() / ("sorvane-selection-" + std::to_string(::getpid()));
         fs::create_directories(dir / "Folder");
-        std::ofstream(dir / "notes.md") << "# Title\n\nSome text.\n";
-        std::ofstream(dir / "Relatório.final.csv") << "a,b\n1,2\n";
+        writeFile(dir / "notes.md", "# Title\n\nSome text.\n");
+        writeFile(dir / "Relatório.final.csv", "a,b\n1,2\n");
     }
-    ~BridgeWithEngine() override { fs::remove_all(dir); }
 
     bool resolvedTwice()
     {
         return loop.runUntil([&] { return eventsOfType("selectionResolved").size() >= 2; }, std::chrono::seconds(30));
     }
 
-    fs::path dir;
+    TempFolder dir;
 };
 
 TEST_F(BridgeWithEngine, AFolderAmongThreeIsCountedWithItsText)
@@ -61,24 +57,23 @@ TEST_F(BridgeWithEngine, EveryFileFailingLeavesOnlyTheMessage)
     EXPECT_EQ(resolved["message"], Value("2 file(s) unavailable. Folders and unavailable files are not supported."));
 }
 
-// A PDF of `pages` letter pages with a line of text each, made with mutool.
-fs::path makePdf(const fs::path& folder, const std::string& name, int pages)
+// A PDF of `count` letter pages reading "Page 1", "Page 2", ...: large enough that rendering each
+// page takes a moment.
+fs::path makeLetterPdf(const fs::path& path, int count)
 {
-    std::vector<std::string> argv{"mutool", "create", "-o", (folder / name).string()};
-    for (int i = 1; i <= pages; ++i) {
-        fs::path page = folder / ("page" + std::to_string(i) + ".txt");
-        writeFile(page, "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\nBT /F1 24 Tf 72 700 Td (Page " +
-                            std::to_string(i) + ") Tj ET\n");
-        argv.push_back(page.string());
+    std::vector<PageLayout> pages;
+    for (int i = 1; i <= count; ++i) {
+        PageLayout page = sizedPage(612, 792);
+        page.lines = {"Page " + std::to_string(i)};
+        pages.push_back(page);
     }
-    runTool(argv);
-    return folder / name;
+    return makePdf(path, pages);
 }
 
 TEST_F(BridgeWithEngine, AJobReportsEveryPageThenItsPlacedResults)
 {
     TempFolder folder;
-    fs::path pdf = makePdf(folder.path(), "Relatório.final.pdf", 3);
+    fs::path pdf = makeLetterPdf(folder / "Relatório.final.pdf", 3);
     ASSERT_TRUE(call("startJob", channel::Map{{"id", "j1"}, {"action", "pdf_png"}, {"inputs", channel::List{pdf.string()}}})
                     .isSuccess());
     ASSERT_TRUE(loop.runUntil([&] { return !eventsOfType("jobCompleted").empty(); }, std::chrono::seconds(60)));
@@ -101,9 +96,7 @@ TEST_F(BridgeWithEngine, AJobReportsEveryPageThenItsPlacedResults)
 TEST_F(BridgeWithEngine, QuittingDuringARealJobCancelsItAndLeavesOnlyTheSource)
 {
     TempFolder folder;
-    fs::path pdf = makePdf(folder.path(), "long.pdf", 200);
-    for (int i = 1; i <= 200; ++i)
-        fs::remove(folder.path() / ("page" + std::to_string(i) + ".txt"));
+    fs::path pdf = makeLetterPdf(folder / "long.pdf", 200);
     call("startJob", channel::Map{{"id", "long"}, {"action", "pdf_png"}, {"inputs", channel::List{pdf.string()}}});
     ASSERT_TRUE(loop.runUntil([&] { return !eventsOfType("jobProgress").empty(); }, std::chrono::seconds(60)));
     bool quitAllowed = false;
@@ -113,10 +106,7 @@ TEST_F(BridgeWithEngine, QuittingDuringARealJobCancelsItAndLeavesOnlyTheSource)
     auto done = eventsOfType("jobCompleted")[0];
     EXPECT_EQ(done["status"], Value("cancelled"));
     EXPECT_EQ(done["error"], Value("Cancelled. Your source files are unchanged."));
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"long.pdf"});
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"long.pdf"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine_fixtures.h"
 
 #include "core/engine/output_placement.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 #include <unistd.h>
 
-namespace sorvane::engine_testing {
+namespace sorvane::test {
 namespace {
 
 TEST(EngineFrame, InputCountIsCheckedBeforeInspection)
@@ -39,6 +40,8 @@ struct ValidationRow {
     const char* action;
     std::vector<const char*> inputs; // names of fixtures in the folder
     const char* failure;
+
+    friend void PrintTo(const ValidationRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class EngineValidation : public ::testing::TestWithParam<ValidationRow> {};
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationRow{"EditOfTwo", "edit_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
         ValidationRow{"Universal", "universal", {"photo.png"},
                       "Catalog conversions are not available in this version. Choose one of the built-in actions."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(EngineFrame, MergeOfOnePdfRuns)
 {
@@ -88,6 +91,8 @@ struct FolderRow {
     const char* name;
     std::function<fs::path(const TempFolder&)> destination;
     bool systemError; // the operating system's error rather than the not-writable text
+
+    friend void PrintTo(const FolderRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class OutputFolder : public ::testing::TestWithParam<FolderRow> {};
@@ -133,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return locked;
                   },
                   false}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(Placement, TakesTheNextFreeNumberedName)
 {
@@ -206,14 +211,21 @@ TEST(OutputBudget, ExactlyTheLimitPassesAndOneByteMoreFails)
     EXPECT_EQ(JobWorkspace::defaultOutputBudget, 1'073'741'824u);
 }
 
-class LockedInput : public ::testing::TestWithParam<int> {};
+struct LockedPosition {
+    const char* name;
+    int index; // where the locked PDF stands among the three inputs
+
+    friend void PrintTo(const LockedPosition& row, std::ostream* out) { *out << row.name; }
+};
+
+class LockedInput : public ::testing::TestWithParam<LockedPosition> {};
 
 TEST_P(LockedInput, FailsBeforeAnyOutputWhateverItsPosition)
 {
     TempFolder folder;
     std::vector<fs::path> inputs{makeNumberedPdf(folder / "a.pdf", 2), makeNumberedPdf(folder / "b.pdf", 2)};
     const fs::path locked = makeLockedPdf(inputs[0], folder / "locked.pdf");
-    inputs.insert(inputs.begin() + GetParam(), locked);
+    inputs.insert(inputs.begin() + GetParam().index, locked);
     const auto before = folderNames(folder.path());
 
     const RunOutcome outcome = runEngine("pdf_png", inputs);
@@ -222,7 +234,10 @@ TEST_P(LockedInput, FailsBeforeAnyOutputWhateverItsPosition)
     EXPECT_EQ(folderNames(folder.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, LockedInput, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Positions, LockedInput,
+                         ::testing::Values(LockedPosition{"First", 0}, LockedPosition{"Middle", 1},
+                                           LockedPosition{"Last", 2}),
+                         test::RowName());
 
 TEST(PageBudget, MergeIsLimitedTo500PagesButRotateTo1000)
 {
@@ -254,4 +269,4 @@ TEST(Workspace, FailureHalfWayLeavesNothingBehind)
 }
 
 } // namespace
-} // namespace sorvane::engine_testing
+} // namespace sorvane::test

@@ -7,10 +7,11 @@
 #include "core/engine/page_imaging.h"
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
-namespace sorvane::engine_testing {
+namespace sorvane::test {
 namespace {
 
 const char* const decodeFailure = "Could not decode the image. Use a dimension between 16 and 16,384 pixels.";
@@ -29,6 +30,8 @@ struct ResizeRow {
     channel::Value maxDimension; // null: option absent
     int width;                   // 0: fails
     int height;
+
+    friend void PrintTo(const ResizeRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class Resize : public ::testing::Test {
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ResizeTable,
                                            ResizeRow{"WrongTypeIsAbsent", "800", 1600, 1200},
                                            ResizeRow{"TooSmall", 15, 0, 0},
                                            ResizeRow{"TooLarge", 20000, 0, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(ImageActions, GreyPhotoKeepsItsToneWhenResized)
 {
@@ -137,8 +140,8 @@ TEST(ImagesPdf, FortyMegapixelBudgetIsCheckedBeforeTheOutputFolder)
 {
     TempFolder folder;
     // 5,000 x 4,000 twice is exactly 40,000,000 pixels. Only headers are read for the budget.
-    runTool({"vips", "black", (folder / "a.png").string(), "5000", "4000"});
-    runTool({"vips", "black", (folder / "b.png").string(), "5000", "4000"});
+    makeImage(folder / "a.png", 5000, 4000, 1, 0);
+    makeImage(folder / "b.png", 5000, 4000, 1, 0);
     const fs::path tiny = makeImage(folder / "c.png", 1, 1);
     EXPECT_NO_THROW(checkCombinedPixels({folder / "a.png", folder / "b.png"}));
 
@@ -178,14 +181,14 @@ TEST(ExtractText, PagesAreSeparatedByTwoLineFeeds)
 // A scan: a page of text rendered to pixels and made into a PDF page without a text layer.
 fs::path makeScan(const fs::path& folder, const std::string& name, std::vector<std::string> lines)
 {
-    PageSpec page = textPage(std::move(lines));
+    PageLayout page = textPage(std::move(lines));
     page.width = 300;
     page.height = 120;
     const fs::path source = makePdf(folder / ("source-" + name), {page});
     const Bitmap pixels = renderPage(*PdfDocument::open(source)->page(0), 3.0);
     PdfDocument scan = PdfDocument::create();
     scan.appendPage(PdfPage::fromImage(pixels));
-    writeBytes(folder / name, scan.save());
+    writeFile(folder / name, scan.save());
     fs::remove(source);
     return folder / name;
 }
@@ -212,4 +215,4 @@ TEST(TextRecognition, ReadsAScanAndRefusesABlankPage)
 }
 
 } // namespace
-} // namespace sorvane::engine_testing
+} // namespace sorvane::test

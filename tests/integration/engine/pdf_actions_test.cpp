@@ -7,12 +7,13 @@
 #include "core/engine/page_range.h"
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace sorvane::engine_testing {
+namespace sorvane::test {
 namespace {
 
 const char* const rangeFailure = "Use page ranges such as 1-3, 5 within this document.";
@@ -21,6 +22,8 @@ struct RangeRow {
     const char* name;
     const char* text;
     std::set<int> pages; // zero-based; empty: the text fails
+
+    friend void PrintTo(const RangeRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class PageRangeTable : public ::testing::TestWithParam<RangeRow> {};
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PageRangeTable,
                                            RangeRow{"SpacesAroundHyphen", "2 - 4", {}},
                                            RangeRow{"BeyondTheEnd", "11", {}},
                                            RangeRow{"Huge", "99999999999999999999", {}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 PixelSize sizeOf(const fs::path& image)
 {
@@ -73,6 +76,8 @@ struct ExportRow {
     const char* file;
     const char* action;
     std::vector<std::string> results;
+
+    friend void PrintTo(const ExportRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class PageExport : public ::testing::TestWithParam<ExportRow> {};
@@ -107,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Relatório.final.pdf",
                   "pdf_jpeg",
                   {"Relatório.final-page-1.jpg", "Relatório.final-page-2.jpg", "Relatório.final-page-3.jpg"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(PageExport, InvalidRangeFailsTheJobAlthoughItIsNotUsed)
 {
@@ -165,6 +170,8 @@ struct EditRow {
     channel::Map rotations;
     std::vector<std::pair<std::string, int>> result; // text and rotation of each output page
     const char* failure;
+
+    friend void PrintTo(const EditRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class EditPdf : public ::testing::TestWithParam<EditRow> {};
@@ -214,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"PageOutside", List{5}, Map{}, {}, "Keep at least one page and use each page only once."},
         EditRow{"NegativeIndex", List{-1}, Map{}, {}, "Keep at least one page and use each page only once."},
         EditRow{"HalfTurn", List{0}, Map{{"0", 45}}, {}, "Use quarter-turn page rotations."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(SplitAndRotate, SplitKeepsDocumentOrderAndRotateTurnsEveryPage)
 {
@@ -264,4 +271,4 @@ TEST(Thumbnail, FitsTheBoxAndRefusesAMissingPage)
 }
 
 } // namespace
-} // namespace sorvane::engine_testing
+} // namespace sorvane::test

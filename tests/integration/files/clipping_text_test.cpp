@@ -1,16 +1,18 @@
 #include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
 #include "core/formats/clipping_text.h"
-#include "fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-namespace sorvane {
+namespace sorvane::test {
 namespace {
 
-using namespace testing_files;
+namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 std::string base64(std::string_view bytes)
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Other</key><string>x</string></dict></plist>",
                     "", legacyText},
         ClippingRow{"EmptyFile", "", "", legacyText}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(ClippingTextLimits, AboveSixteenMebibytesIsRefused)
 {
@@ -126,4 +128,4 @@ TEST(ClippingTextLimits, AboveSixteenMebibytesIsRefused)
 }
 
 } // namespace
-} // namespace sorvane
+} // namespace sorvane::test

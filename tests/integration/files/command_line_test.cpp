@@ -1,16 +1,16 @@
-#include "fixtures.h"
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 
-namespace sorvane {
+namespace sorvane::test {
 namespace {
 
-using namespace testing_files;
+namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 struct CommandRun {
@@ -18,48 +18,19 @@ struct CommandRun {
     std::vector<ordered_json> lines; // each line of standard output, parsed
 };
 
-// Runs the built executable with the arguments (no shell) from the folder and parses its output.
+// Runs the built executable with the arguments from the folder and parses its output.
 CommandRun runSorvane(const fs::path& folder, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{SORVANE_EXECUTABLE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (auto& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     // No display: the subcommands must not need one.
-    std::vector<std::string> environment{"LC_ALL=C.UTF-8", "HOME=" + folder.string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> env;
-    for (auto& entry : environment)
-        env.push_back(entry.data());
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (error != 0) {
-        ::close(pipeEnds[0]);
-        throw std::runtime_error("cannot start sorvane");
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0)
-        output.append(buffer.data(), static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const ProgramResult result = runProgram(
+        argv, {.env = {{"LC_ALL", "C.UTF-8"}, {"HOME", folder.string()}, {"PATH", "/usr/bin:/bin"}},
+               .clearEnv = true,
+               .folder = folder});
     CommandRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream stream(output);
+    run.status = result.exit;
+    std::istringstream stream(result.out);
     for (std::string line; std::getline(stream, line);)
         run.lines.push_back(ordered_json::parse(line));
     return run;
@@ -76,8 +47,8 @@ std::vector<std::string> keys(const ordered_json& object)
 TEST(CommandLine, InspectPrintsOneLinePerPath)
 {
     TempFolder folder;
-    makePdf(folder / "Relatório.final.pdf", 2);
-    makeImage(folder / "a.tar.png", 30, 20);
+    makeNumberedPdf(folder / "Relatório.final.pdf", 2);
+    makeImage(folder / "a.tar.png", 30, 20, 1, 0);
     fs::create_directory(folder / "Photos");
     const CommandRun run = runSorvane(folder.path(), {"inspect", "Relatório.final.pdf", "Photos", (folder / "a.tar.png").string()});
     EXPECT_EQ(run.status, 1);
@@ -100,8 +71,8 @@ TEST(CommandLine, InspectPrintsOneLinePerPath)
 TEST(CommandLine, OffersCarryTheResolvedSelection)
 {
     TempFolder folder;
-    makePdf(folder / "a.pdf", 1);
-    makePdf(folder / "b.pdf", 3);
+    makeNumberedPdf(folder / "a.pdf", 1);
+    makeNumberedPdf(folder / "b.pdf", 3);
     writeFile(folder / "notes.xyz", "hello");
     const CommandRun run = runSorvane(folder.path(), {"offers", "a.pdf", "notes.xyz", "b.pdf", "missing.pdf"});
     EXPECT_EQ(run.status, 0);
@@ -129,7 +100,7 @@ TEST(CommandLine, OffersCarryTheResolvedSelection)
 TEST(CommandLine, OffersWithQualityFieldKeepTheDoubleDefault)
 {
     TempFolder folder;
-    makeImage(folder / "a.png", 4, 4);
+    makeImage(folder / "a.png", 4, 4, 1, 0);
     const CommandRun run = runSorvane(folder.path(), {"offers", "a.png"});
     ASSERT_EQ(run.lines.size(), 1u);
     const ordered_json& quality = run.lines[0].at("formats").at(0).at("fields").at(0);
@@ -161,4 +132,4 @@ TEST(CommandLine, SubcommandsWithoutPathsAreUsageErrors)
 }
 
 } // namespace
-} // namespace sorvane
+} // namespace sorvane::test

@@ -1,7 +1,9 @@
 #include "core/base/conversion_failure.h"
 #include "core/files/content_inspection.h"
 #include "core/files/file_inspector.h"
-#include "fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,10 @@
 
 #include <sys/stat.h>
 
-namespace sorvane {
+namespace sorvane::test {
 namespace {
 
-using namespace testing_files;
+namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 // What one inspection gave: the file, or the text shown for its failure.
@@ -101,18 +103,18 @@ fs::path folderNamed(const TempFolder& folder, const char* name)
 INSTANTIATE_TEST_SUITE_P(
     Pdf, Inspection,
     testing::Values(
-        InspectionRow{"TwelvePages", [](const TempFolder& f) { return makePdf(f / "Relatório.final.pdf", 12); },
+        InspectionRow{"TwelvePages", [](const TempFolder& f) { return makeNumberedPdf(f / "Relatório.final.pdf", 12); },
                       "pdf", "12 pages · PDF", ""},
-        InspectionRow{"OnePage", [](const TempFolder& f) { return makePdf(f / "one.pdf", 1); }, "pdf",
+        InspectionRow{"OnePage", [](const TempFolder& f) { return makeNumberedPdf(f / "one.pdf", 1); }, "pdf",
                       "1 pages · PDF", ""},
-        InspectionRow{"FiveHundredPages", [](const TempFolder& f) { return makePdf(f / "max.pdf", 500); }, "pdf",
+        InspectionRow{"FiveHundredPages", [](const TempFolder& f) { return makeNumberedPdf(f / "max.pdf", 500); }, "pdf",
                       "500 pages · PDF", ""},
-        InspectionRow{"FiveHundredOnePages", [](const TempFolder& f) { return makePdf(f / "big.pdf", 501); }, "",
+        InspectionRow{"FiveHundredOnePages", [](const TempFolder& f) { return makeNumberedPdf(f / "big.pdf", 501); }, "",
                       "", pagesText},
         InspectionRow{"PasswordProtected",
                       [](const TempFolder& f) {
                           // 501 pages too: the lock is reported before the pages are counted.
-                          const fs::path plain = makePdf(f / "plain.pdf", 501);
+                          const fs::path plain = makeNumberedPdf(f / "plain.pdf", 501);
                           const fs::path locked = makeLockedPdf(plain, f / "locked.pdf");
                           fs::remove(plain);
                           return locked;
@@ -120,32 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
                       "", "", "Unlock this password-protected PDF in Preview and save a copy first."},
         InspectionRow{"JpgNamedButPdfInside",
                       [](const TempFolder& f) {
-                          makePdf(f / "scan.pdf", 3);
+                          makeNumberedPdf(f / "scan.pdf", 3);
                           fs::rename(f / "scan.pdf", f / "photo.jpg");
                           return f / "photo.jpg";
                       },
                       "pdf", "3 pages · PDF", ""},
         InspectionRow{"DamagedPdf", [](const TempFolder& f) { return file(f, "broken.pdf", "%PDF-1.7\ngarbage"); },
                       "", "", "This PDF is damaged or unreadable."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Inspection,
     testing::Values(
-        InspectionRow{"Png", [](const TempFolder& f) { return makeImage(f / "a.tar.png", 640, 480); }, "image",
+        InspectionRow{"Png", [](const TempFolder& f) { return makeImage(f / "a.tar.png", 640, 480, 1, 0); }, "image",
                       "640 × 480 · PNG", ""},
         InspectionRow{"JpegUsesPreferredExtension",
-                      [](const TempFolder& f) { return makeImage(f / "Foto.JPG", 32, 16); }, "image",
+                      [](const TempFolder& f) { return makeImage(f / "Foto.JPG", 32, 16, 1, 0); }, "image",
                       "32 × 16 · JPEG", ""},
-        InspectionRow{"EightyMegapixels", [](const TempFolder& f) { return makeImage(f / "wide.png", 10000, 8000); },
+        InspectionRow{"EightyMegapixels", [](const TempFolder& f) { return makeImage(f / "wide.png", 10000, 8000, 1, 0); },
                       "image", "10000 × 8000 · PNG", ""},
         InspectionRow{"LongestSideAtLimit",
-                      [](const TempFolder& f) { return makeImage(f / "long.png", 16384, 4882); }, "image",
+                      [](const TempFolder& f) { return makeImage(f / "long.png", 16384, 4882, 1, 0); }, "image",
                       "16384 × 4882 · PNG", ""},
         InspectionRow{"OverEightyMegapixels",
-                      [](const TempFolder& f) { return makeImage(f / "huge.png", 16384, 4883); }, "", "",
+                      [](const TempFolder& f) { return makeImage(f / "huge.png", 16384, 4883, 1, 0); }, "", "",
                       imageLimitText},
-        InspectionRow{"SideOverLimit", [](const TempFolder& f) { return makeImage(f / "strip.png", 16385, 1); }, "",
+        InspectionRow{"SideOverLimit", [](const TempFolder& f) { return makeImage(f / "strip.png", 16385, 1, 1, 0); }, "",
                       "", imageLimitText},
         InspectionRow{"Svg",
                       [](const TempFolder& f) {
@@ -166,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         InspectionRow{"SvgWithoutSvgElement",
                       [](const TempFolder& f) { return file(f, "plain.svg", "<html>not a drawing</html>"); }, "", "",
                       unsupportedText}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, Inspection,
@@ -196,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "spreadsheet", "NUMBERS · package", ""},
         InspectionRow{"RtfdPackage", [](const TempFolder& f) { return folderNamed(f, "Notes.rtfd"); }, "document",
                       "RTFD · package", ""}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     Content, Inspection,
@@ -234,12 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       unsupportedText},
         InspectionRow{"NoExtension", [](const TempFolder& f) { return file(f, "README", "hello"); }, "", "",
                       unsupportedText}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(Inspection, SymbolicLinkReportsTheTarget)
 {
     TempFolder folder;
-    const fs::path target = makePdf(folder / "Relatório.final.pdf", 12);
+    const fs::path target = makeNumberedPdf(folder / "Relatório.final.pdf", 12);
     fs::create_directory(folder / "links");
     fs::create_symlink(target, folder / "links" / "shortcut.pdf");
     const FileInfo info = FileInspector::inspect(folder / "links" / ".." / "links" / "shortcut.pdf");
@@ -297,14 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "This is not a valid AVIF image."},
                     SignatureRow{"Bmp", "a.BMP", "BM\x36\0\0\0"s, "BMP · image", ""},
                     SignatureRow{"BmpWrong", "a.bmp", "PNG", "", "This is not a valid BMP image."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(Inspection, RealWebpIsRecognisedByTheImageLibrary)
 {
     TempFolder folder;
-    const FileInfo info = FileInspector::inspect(makeImage(folder / "a.webp", 20, 10));
+    const FileInfo info = FileInspector::inspect(makeImage(folder / "a.webp", 20, 10, 1, 0));
     EXPECT_EQ(info.detail, "20 × 10 · WEBP");
 }
 
 } // namespace
-} // namespace sorvane
+} // namespace sorvane::test

@@ -1,9 +1,10 @@
-#include "command.h"
-
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/formats/text_pdf.h"
 #include "core/platform/text_layout.h"
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,16 @@
 namespace sorvane::UniversalFormats {
 namespace {
 
-using sorvane::testing::runCommand;
-using sorvane::testing::TemporaryFolder;
+using test::runProgram;
+using test::TempFolder;
 
 // The page of textPDF: A4 with a frame inset 42 points, 12-point text.
 const LayoutFrame textFrame{42, 42, 511, 758};
 
 std::optional<int> pageCount(const std::filesystem::path& pdf)
 {
-    const auto info = runCommand("/usr/bin/pdfinfo", {pdf.string()});
-    std::istringstream lines(info.output);
+    const auto info = runProgram({"/usr/bin/pdfinfo", pdf.string()});
+    std::istringstream lines(info.out);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Pages:", 0) == 0)
             return std::stoi(line.substr(6));
@@ -34,7 +35,7 @@ std::optional<int> pageCount(const std::filesystem::path& pdf)
 
 std::string extractedText(const std::filesystem::path& pdf)
 {
-    return runCommand("/usr/bin/pdftotext", {"-enc", "UTF-8", pdf.string(), "-"}).output;
+    return runProgram({"/usr/bin/pdftotext", "-enc", "UTF-8", pdf.string(), "-"}).out;
 }
 
 std::vector<std::string> words(const std::string& text)
@@ -80,7 +81,7 @@ std::size_t pageCapacity(const std::filesystem::path& folder)
 
 class TextPdfTest : public ::testing::Test {
 protected:
-    TemporaryFolder folder;
+    TempFolder folder;
     CancellationToken token;
 };
 
@@ -158,7 +159,7 @@ TEST(TextLayout, PagesNeedingMoreThanOneLayoutPieceEndOnCharacterBoundaries)
 {
     // "e" with a combining acute accent is one character of three bytes; a page holds about three
     // times more bytes of it than of plain letters, so each page needs a larger piece of text.
-    TemporaryFolder folder;
+    TempFolder folder;
     const std::string text = repeated("e\xCC\x81", 100'000);
     auto layout = TextLayout::create(folder.path() / "accents.pdf", 595, 842, text, 12);
     ASSERT_TRUE(layout);
@@ -184,7 +185,7 @@ TEST(TextLayout, PagesNeedingMoreThanOneLayoutPieceEndOnCharacterBoundaries)
 
 TEST(TextLayout, FrameLowerThanOneLineDrawsNothing)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     auto layout = TextLayout::create(folder.path() / "low.pdf", 595, 842, "some text", 12);
     ASSERT_TRUE(layout);
     layout->beginPage();

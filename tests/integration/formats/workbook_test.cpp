@@ -1,15 +1,16 @@
-#include "command.h"
-
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/formats/delimited_text.h"
 #include "core/formats/workbook.h"
 
+#include "support/fixtures.h"
+#include "support/named_rows.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,17 +20,8 @@ namespace sorvane::UniversalFormats {
 namespace {
 
 namespace fs = std::filesystem;
-using sorvane::testing::runCommand;
-using sorvane::testing::TemporaryFolder;
-
-std::vector<std::string> entriesOf(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::runProgram;
+using test::TempFolder;
 
 // Trailing empty cells are not kept by a spreadsheet's CSV export: it pads short rows instead.
 Table withoutTrailingEmptyCells(Table table)
@@ -57,7 +49,7 @@ protected:
 
     void SetUp() override { fs::create_directory(workspace()); }
 
-    TemporaryFolder folder;
+    TempFolder folder;
     CancellationToken token;
 };
 
@@ -73,23 +65,22 @@ TEST_F(WorkbookTest, OpensInTheOfficeEngineAsOneSheetOfTexts)
     workbook(table, output(), workspace(), token);
     // Only the output remains: the package folder and the tool's log and temporary folder are gone
     // with it or were never part of the workspace's top level.
-    EXPECT_EQ(entriesOf(workspace()), std::vector<std::string>{"Relatório.final.xlsx"});
+    EXPECT_EQ(test::folderNames(workspace()), std::vector<std::string>{"Relatório.final.xlsx"});
 
     const fs::path home = folder.path() / "home";
     const fs::path converted = folder.path() / "converted";
     fs::create_directories(home);
-    const auto result = runCommand(
-        "/usr/bin/soffice",
-        {"-env:UserInstallation=file://" + (folder.path() / "office-profile").string(), "--headless", "--norestore",
+    const auto result = runProgram(
+        {"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path() / "office-profile").string(),
+         "--headless", "--norestore",
          // Comma, double quote, UTF-8, each sheet to its own file named after the sheet.
          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
          "--outdir", converted.string(), output().string()},
-        {{"HOME", home.string()}, {"LC_ALL", "C.UTF-8"}});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    ASSERT_EQ(entriesOf(converted), std::vector<std::string>{"Relatório.final-Extracted table.csv"}) << result.output;
+        {.env = {{"HOME", home.string()}, {"LC_ALL", "C.UTF-8"}}});
+    ASSERT_EQ(result.exit, 0) << result.out << result.err;
+    ASSERT_EQ(test::folderNames(converted), std::vector<std::string>{"Relatório.final-Extracted table.csv"}) << result.out;
 
-    std::ifstream in(converted / "Relatório.final-Extracted table.csv", std::ios::binary);
-    const std::string csvText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string csvText = test::readText(converted / "Relatório.final-Extracted table.csv");
     Table expected = table;
     expected.back() = {"crlfgone"}; // a CR LF line break is not kept in a cell
     EXPECT_EQ(withoutTrailingEmptyCells(csv(csvText, ",")), withoutTrailingEmptyCells(expected));
@@ -98,17 +89,17 @@ TEST_F(WorkbookTest, OpensInTheOfficeEngineAsOneSheetOfTexts)
 TEST_F(WorkbookTest, PackageHoldsTheFiveFixedPartsOnly)
 {
     workbook({{"a"}}, output(), workspace(), token);
-    const auto listing = runCommand("/usr/bin/unzip", {"-Z1", output().string()});
+    const auto listing = runProgram({"/usr/bin/unzip", "-Z1", output().string()});
     std::vector<std::string> files;
-    std::istringstream lines(listing.output);
+    std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);)
         if (!line.ends_with("/"))
             files.push_back(line);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
                                                 "xl/workbook.xml", "xl/worksheets/sheet1.xml"}));
-    const auto sheet = runCommand("/usr/bin/unzip", {"-p", output().string(), "xl/worksheets/sheet1.xml"});
-    EXPECT_EQ(sheet.output, "<?xml version=\"1.0\"?><worksheet "
+    const auto sheet = runProgram({"/usr/bin/unzip", "-p", output().string(), "xl/worksheets/sheet1.xml"});
+    EXPECT_EQ(sheet.out, "<?xml version=\"1.0\"?><worksheet "
                             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                             "<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\">a</t></is></c></row>"
                             "</sheetData></worksheet>");
@@ -117,6 +108,8 @@ TEST_F(WorkbookTest, PackageHoldsTheFiveFixedPartsOnly)
 struct UnsupportedRow {
     const char* name;
     Table table;
+
+    friend void PrintTo(const UnsupportedRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class UnsupportedTableTest : public WorkbookTest, public ::testing::WithParamInterface<UnsupportedRow> {};
@@ -132,14 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnsupportedRow{"Empty", {}},
                       UnsupportedRow{"TooManyRows", Table(maxWorkbookRows + 1, std::vector<std::string>{"r"})},
                       UnsupportedRow{"TooManyCells", {{"a"}, std::vector<std::string>(maxWorkbookCells + 1, "c")}}),
-    [](const ::testing::TestParamInfo<UnsupportedRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST_F(WorkbookTest, LargestTableIsWritten)
 {
     Table table(maxWorkbookRows, std::vector<std::string>{"r"});
     table.front() = std::vector<std::string>(maxWorkbookCells, "c");
     workbook(table, output(), workspace(), token);
-    EXPECT_EQ(entriesOf(workspace()), std::vector<std::string>{"Relatório.final.xlsx"});
+    EXPECT_EQ(test::folderNames(workspace()), std::vector<std::string>{"Relatório.final.xlsx"});
 }
 
 TEST_F(WorkbookTest, CancelledTokenRemovesThePackageFolder)

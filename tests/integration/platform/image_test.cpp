@@ -1,7 +1,8 @@
 #include "core/platform/image.h"
 
 #include "core/platform/platform_error.h"
-#include "integration/platform/platform_fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <vips/vips.h>
@@ -17,7 +18,7 @@
 namespace sorvane {
 namespace {
 
-using testing::TempDir;
+using test::TempFolder;
 
 struct Unref {
     void operator()(VipsImage* image) const noexcept { g_object_unref(image); }
@@ -66,7 +67,7 @@ protected:
         ASSERT_EQ(vips_image_write_to_file(image, (path.string() + options).c_str(), nullptr), 0) << vips_error_buffer();
     }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 // Collects libvips's informational log lines while alive.
@@ -137,7 +138,7 @@ TEST_F(ImageTest, RecognisesTypesWithPreferredExtensions)
         EXPECT_EQ(source->pixelSize().height, 48);
         EXPECT_EQ(source->imageCount(), 1);
         // The same from memory.
-        std::optional<ImageSource> fromBytes = ImageSource::open(testing::readFile(path));
+        std::optional<ImageSource> fromBytes = ImageSource::open(test::readBytes(path));
         ASSERT_TRUE(fromBytes);
         EXPECT_EQ(fromBytes->typeIdentifier(), row.identifier);
         const Bitmap decoded = fromBytes->decode(16384);
@@ -148,12 +149,12 @@ TEST_F(ImageTest, RecognisesTypesWithPreferredExtensions)
 
 TEST_F(ImageTest, OtherContentIsNoImage)
 {
-    testing::writeFile(dir / "doc.pdf", testing::makeNumberedPdf(1));
+    test::writeFile(dir / "doc.pdf", test::numberedPdfBytes(1));
     const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
-    testing::writeFile(dir / "drawing.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+    test::writeFile(dir / "drawing.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
     const std::string text = "just text\n";
-    testing::writeFile(dir / "note.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
-    testing::writeFile(dir / "fake.bmp", std::vector<std::uint8_t>{'B', 'M', 0, 0, 0});
+    test::writeFile(dir / "note.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    test::writeFile(dir / "fake.bmp", std::vector<std::uint8_t>{'B', 'M', 0, 0, 0});
 
     EXPECT_FALSE(ImageSource::open(dir / "doc.pdf"));
     EXPECT_FALSE(ImageSource::open(dir / "drawing.svg"));
@@ -161,7 +162,7 @@ TEST_F(ImageTest, OtherContentIsNoImage)
     EXPECT_FALSE(ImageSource::open(dir / "fake.bmp"));
     EXPECT_FALSE(ImageSource::open(dir / "missing.png"));
     EXPECT_FALSE(ImageSource::open(std::span<const std::uint8_t>()));
-    EXPECT_EQ(countImages(testing::readFile(dir / "note.txt")), 0);
+    EXPECT_EQ(countImages(test::readBytes(dir / "note.txt")), 0);
 }
 
 TEST_F(ImageTest, CountsFramesAndPages)
@@ -293,7 +294,7 @@ TEST_F(ImageTest, HeaderReadDecodesNoPixels)
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0x00, 0x00});
-    testing::writeFile(dir / "huge.png", png);
+    test::writeFile(dir / "huge.png", png);
 
     const auto start = std::chrono::steady_clock::now();
     std::optional<ImageSource> source = ImageSource::open(dir / "huge.png");

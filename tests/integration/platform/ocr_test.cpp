@@ -3,7 +3,8 @@
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
 #include "core/platform/platform_error.h"
-#include "integration/platform/platform_fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,14 @@
 namespace sorvane {
 namespace {
 
-using testing::makeTextPdf;
-using testing::TestPage;
+using test::pdfBytes;
+using test::TestPage;
 
 Bitmap renderLines(std::vector<std::string> lines, PdfBackground background = PdfBackground::white)
 {
     TestPage page;
     page.lines = std::move(lines);
-    std::optional<PdfDocument> document = PdfDocument::open(makeTextPdf({page}));
+    std::optional<PdfDocument> document = PdfDocument::open(pdfBytes({page}));
     if (!document) {
         throw std::runtime_error("fixture PDF did not open");
     }
@@ -58,8 +59,8 @@ TEST(TextRecognizer, TransparentBackgroundReadsAsWhite)
 
 TEST(TextRecognizer, ReadsAnImageFile)
 {
-    testing::TempDir dir;
-    testing::writeFile(dir / "scan.png", encodeImage(renderLines({"Jumps over the lazy dog"}), ImageFormat::png, 0.9));
+    test::TempFolder dir;
+    test::writeFile(dir / "scan.png", encodeImage(renderLines({"Jumps over the lazy dog"}), ImageFormat::png, 0.9));
     TextRecognizer recognizer;
     const std::vector<std::string> lines = recognizer.recognize(dir / "scan.png");
     ASSERT_EQ(lines.size(), 1u);

@@ -1,7 +1,9 @@
 #include "core/platform/pdf_document.h"
 
 #include "core/platform/platform_error.h"
-#include "integration/platform/platform_fixtures.h"
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,10 @@
 namespace sorvane {
 namespace {
 
-using testing::makeNumberedPdf;
-using testing::makeTextPdf;
-using testing::TempDir;
-using testing::TestPage;
+using test::numberedPdfBytes;
+using test::pdfBytes;
+using test::TempFolder;
+using test::TestPage;
 
 PdfDocument openBytes(const std::vector<std::uint8_t>& bytes)
 {
@@ -50,9 +52,9 @@ double darkShare(const Bitmap& bitmap, int x0, int y0, int x1, int y1)
 
 TEST(PdfDocument, OpensFileAndBytesAndCountsPages)
 {
-    TempDir dir;
-    const auto bytes = makeNumberedPdf(3);
-    testing::writeFile(dir / "Relatório.final.pdf", bytes);
+    TempFolder dir;
+    const auto bytes = numberedPdfBytes(3);
+    test::writeFile(dir / "Relatório.final.pdf", bytes);
 
     std::optional<PdfDocument> fromFile = PdfDocument::open(dir / "Relatório.final.pdf");
     ASSERT_TRUE(fromFile);
@@ -65,9 +67,9 @@ TEST(PdfDocument, OpensFileAndBytesAndCountsPages)
 
 TEST(PdfDocument, OpeningSomethingElseGivesNoDocument)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o', '\n'};
-    testing::writeFile(dir / "note.pdf", text);
+    test::writeFile(dir / "note.pdf", text);
     EXPECT_FALSE(PdfDocument::open(dir / "note.pdf"));
     EXPECT_FALSE(PdfDocument::open(dir / "missing.pdf"));
     EXPECT_FALSE(PdfDocument::open(std::span<const std::uint8_t>(text)));
@@ -76,7 +78,7 @@ TEST(PdfDocument, OpeningSomethingElseGivesNoDocument)
 
 TEST(PdfDocument, PageAtIndexIsEmptyOutOfRange)
 {
-    PdfDocument document = openBytes(makeNumberedPdf(2));
+    PdfDocument document = openBytes(numberedPdfBytes(2));
     EXPECT_TRUE(document.page(0));
     EXPECT_TRUE(document.page(1));
     EXPECT_FALSE(document.page(2));
@@ -85,7 +87,7 @@ TEST(PdfDocument, PageAtIndexIsEmptyOutOfRange)
 
 TEST(PdfDocument, CopyRotateInsertSaveRoundTrip)
 {
-    PdfDocument source = openBytes(makeNumberedPdf(3));
+    PdfDocument source = openBytes(numberedPdfBytes(3));
     PdfDocument output = PdfDocument::create();
     EXPECT_EQ(output.pageCount(), 0);
 
@@ -124,7 +126,7 @@ TEST(PdfDocument, CopyRotateInsertSaveRoundTrip)
 
 TEST(PdfDocument, RotationIsNormalisedAndQuarterTurnsOnly)
 {
-    PdfDocument document = openBytes(makeNumberedPdf(1));
+    PdfDocument document = openBytes(numberedPdfBytes(1));
     PdfPage page = *document.page(0);
     page.setRotation(-90);
     EXPECT_EQ(page.rotation(), 270);
@@ -137,7 +139,7 @@ TEST(PdfDocument, RotationIsNormalisedAndQuarterTurnsOnly)
 
 TEST(PdfDocument, InsertIndexOutOfRangeThrows)
 {
-    PdfDocument source = openBytes(makeNumberedPdf(1));
+    PdfDocument source = openBytes(numberedPdfBytes(1));
     PdfDocument output = PdfDocument::create();
     EXPECT_THROW(output.insertPage(*source.page(0), 1), std::out_of_range);
     EXPECT_THROW(output.insertPage(*source.page(0), -1), std::out_of_range);
@@ -146,7 +148,7 @@ TEST(PdfDocument, InsertIndexOutOfRangeThrows)
 TEST(PdfDocument, MergingSharesResourcesOfOneSource)
 {
     // Twenty pages sharing one font: the merged file stays about the size of the source.
-    const auto bytes = makeNumberedPdf(20);
+    const auto bytes = numberedPdfBytes(20);
     PdfDocument source = openBytes(bytes);
     PdfDocument merged = PdfDocument::create();
     for (int i = 0; i < 20; ++i) {
@@ -160,16 +162,18 @@ TEST(PdfDocument, MergingSharesResourcesOfOneSource)
 
 TEST(PdfDocument, LockedDocumentIsDetected)
 {
-    TempDir dir;
-    testing::writeFile(dir / "plain.pdf", makeNumberedPdf(2));
+    TempFolder dir;
+    test::writeFile(dir / "plain.pdf", numberedPdfBytes(2));
     const std::string qpdf = "/usr/bin/qpdf";
     ASSERT_TRUE(std::filesystem::exists(qpdf)) << "qpdf is needed to make an encrypted fixture";
-    ASSERT_EQ(testing::runProgram(qpdf, {"--encrypt", "secret", "owner", "256", "--", (dir / "plain.pdf").string(),
-                                         (dir / "locked.pdf").string()}),
+    ASSERT_EQ(test::runProgram({qpdf, "--encrypt", "secret", "owner", "256", "--", (dir / "plain.pdf").string(),
+                                (dir / "locked.pdf").string()})
+                  .exit,
               0);
     // Encrypted with an empty user password: opens unlocked, as every reader does.
-    ASSERT_EQ(testing::runProgram(qpdf, {"--encrypt", "", "owner", "256", "--", (dir / "plain.pdf").string(),
-                                         (dir / "owner-only.pdf").string()}),
+    ASSERT_EQ(test::runProgram({qpdf, "--encrypt", "", "owner", "256", "--", (dir / "plain.pdf").string(),
+                                (dir / "owner-only.pdf").string()})
+                  .exit,
               0);
 
     std::optional<PdfDocument> locked = PdfDocument::open(dir / "locked.pdf");
@@ -186,7 +190,7 @@ TEST(PdfDocument, LockedDocumentIsDetected)
 
 TEST(PdfPageRender, UnrotatedPageIsMediaBoxTimesScale)
 {
-    PdfDocument document = openBytes(makeNumberedPdf(1));
+    PdfDocument document = openBytes(numberedPdfBytes(1));
     const Bitmap bitmap = document.page(0)->render(2.0);
     EXPECT_EQ(bitmap.width(), 1224);
     EXPECT_EQ(bitmap.height(), 1584);
@@ -201,7 +205,7 @@ TEST(PdfPageRender, QuarterTurnedPageSwapsSides)
     TestPage page;
     page.lines = {"The quick brown fox"};
     page.rotate = 90;
-    PdfDocument document = openBytes(makeTextPdf({page}));
+    PdfDocument document = openBytes(pdfBytes({page}));
     const PdfPage rotated = *document.page(0);
     EXPECT_EQ(rotated.rotation(), 90);
     const PdfRect box = rotated.mediaBox();
@@ -215,7 +219,7 @@ TEST(PdfPageRender, QuarterTurnedPageSwapsSides)
 
 TEST(PdfPageRender, CopyRendersWithItsOwnRotation)
 {
-    PdfDocument document = openBytes(makeNumberedPdf(1));
+    PdfDocument document = openBytes(numberedPdfBytes(1));
     PdfPage copy = document.page(0)->copy();
     copy.setRotation(270);
     const Bitmap turned = copy.render(1.0);
@@ -238,7 +242,7 @@ TEST(PdfPageRender, MediaBoxNotCropBoxWithAnyOrigin)
     page.cropBox = {150, 250, 300, 400};
     page.x = 110;
     page.y = 470;
-    PdfDocument document = openBytes(makeTextPdf({page}));
+    PdfDocument document = openBytes(pdfBytes({page}));
     const PdfPage first = *document.page(0);
     const PdfRect box = first.mediaBox();
     EXPECT_DOUBLE_EQ(box.x, 100);
@@ -254,7 +258,7 @@ TEST(PdfPageRender, MediaBoxNotCropBoxWithAnyOrigin)
 
 TEST(PdfPageRender, TransparentBackgroundKeepsAlpha)
 {
-    PdfDocument document = openBytes(makeNumberedPdf(1));
+    PdfDocument document = openBytes(numberedPdfBytes(1));
     const Bitmap bitmap = document.page(0)->render(2.0, PdfBackground::transparent);
     ASSERT_EQ(bitmap.bands(), 4);
     // A corner without text is fully transparent.
@@ -271,7 +275,7 @@ TEST(PdfPageRender, ThumbnailFitsTheBox)
     TestPage wide;
     wide.lines = {"Wide"};
     wide.rotate = 90;
-    PdfDocument document = openBytes(makeTextPdf({TestPage{}, wide}));
+    PdfDocument document = openBytes(pdfBytes({TestPage{}, wide}));
     const Bitmap portrait = document.page(0)->thumbnail(150, 190);
     EXPECT_LE(portrait.width(), 150);
     EXPECT_EQ(portrait.height(), 190);
@@ -285,7 +289,7 @@ TEST(PdfPageText, TextAndCharactersOfALine)
 {
     TestPage page;
     page.lines = {"The quick brown fox", "jumps over"};
-    PdfDocument document = openBytes(makeTextPdf({page}));
+    PdfDocument document = openBytes(pdfBytes({page}));
     const PdfTextLayer layer = document.page(0)->textLayer();
     EXPECT_EQ(layer.text, "The quick brown fox\njumps over\n");
 
@@ -329,7 +333,7 @@ TEST(PdfPageText, BoundsStayInUnrotatedPageSpace)
     page.rotate = 90;
     TestPage upright = page;
     upright.rotate = 0;
-    PdfDocument document = openBytes(makeTextPdf({page, upright}));
+    PdfDocument document = openBytes(pdfBytes({page, upright}));
     const PdfTextLayer turned = document.page(0)->textLayer();
     const PdfTextLayer plain = document.page(1)->textLayer();
     ASSERT_EQ(turned.characters.size(), plain.characters.size());
@@ -344,7 +348,7 @@ TEST(PdfPageText, BoundsStayInUnrotatedPageSpace)
 TEST(PdfPageText, PageWithoutTextHasEmptyLayer)
 {
     TestPage blank;
-    PdfDocument document = openBytes(makeTextPdf({blank}));
+    PdfDocument document = openBytes(pdfBytes({blank}));
     const PdfTextLayer layer = document.page(0)->textLayer();
     EXPECT_TRUE(layer.text.empty());
     EXPECT_TRUE(layer.characters.empty());
@@ -411,7 +415,7 @@ TEST(PdfPageFromImage, OpaqueAndGreyImages)
 
 TEST(PdfDocumentThreads, DocumentsRenderOnSeparateThreads)
 {
-    const auto bytes = makeNumberedPdf(4);
+    const auto bytes = numberedPdfBytes(4);
     std::vector<int> widths(4, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -19,7 +19,7 @@
 namespace sorvane {
 namespace {
 
-using test::TemporaryFolder;
+using test::TempFolder;
 using test::text;
 using test::writeTool;
 
@@ -37,7 +37,7 @@ void expectFailure(Run&& run, const std::string& message)
 
 class Sandbox : public testing::Test {
 protected:
-    TemporaryFolder folder_;
+    TempFolder folder_;
     std::filesystem::path bin_ = folder_.folder("bin");
     std::filesystem::path work_ = folder_.folder("work");
     CancellationToken token_;

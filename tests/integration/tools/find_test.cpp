@@ -8,11 +8,12 @@
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 #include "tool_test_support.h"
+#include "support/named_rows.h"
 
 namespace sorvane {
 namespace {
 
-using test::TemporaryFolder;
+using test::TempFolder;
 using test::writeTool;
 
 class FindTest : public testing::Test {
@@ -25,7 +26,7 @@ protected:
         return writeTool(path.parent_path(), path.filename().string(), "exit 0\n");
     }
 
-    TemporaryFolder root_;
+    TempFolder root_;
 };
 
 TEST_F(FindTest, UsrLocalBinWinsOverUsrBin)
@@ -47,7 +48,7 @@ TEST_F(FindTest, NonExecutableFilesAndFoldersAreSkipped)
 {
     const auto later = install("usr/bin/pandoc");
     std::filesystem::create_directories(root_.path() / "usr/local/bin");
-    test::writeText(root_.path() / "usr/local/bin/pandoc", "not executable");
+    test::writeFile(root_.path() / "usr/local/bin/pandoc", "not executable");
     std::filesystem::create_directories(root_.path() / "usr/local/bin/tar");
     install("usr/bin/tar/inner");
     const auto override = ToolSearchOverride::belowRoot(root_.path());
@@ -131,7 +132,7 @@ class MagickMapping : public testing::TestWithParam<MagickRow> {};
 
 TEST_P(MagickMapping, RunsTheImageMagick6Program)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const auto bin = folder.folder("bin");
     for (const char* program : {"convert", "identify", "montage", "mogrify"})
         writeTool(bin, program, std::string("echo \"") + program + ":$*\"\n");
@@ -151,11 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MagickRow{"montage", {"montage", "a.png", "b.png", "out.png"}, "montage:a.png b.png out.png"},
                     MagickRow{"mogrify", {"mogrify", "-strip", "a.png"}, "mogrify:-strip a.png"},
                     MagickRow{"convertWord", {"convert", "a.png", "b.gif"}, "convert:a.png b.gif"}),
-    [](const testing::TestParamInfo<MagickRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(MagickMapping, ImageMagick7TakesTheArgumentsAsTheyAre)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const auto bin = folder.folder("bin");
     writeTool(bin, "magick", "echo \"magick:$*\"\n");
     writeTool(bin, "identify", "echo \"identify:$*\"\n");
@@ -169,7 +170,7 @@ TEST(MagickMapping, ImageMagick7TakesTheArgumentsAsTheyAre)
 
 TEST(MagickMapping, MissingImageMagick6ProgramIsAMissingMagick)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const auto bin = folder.folder("bin");
     writeTool(bin, "convert", "exit 0\n");
     const ToolSearchOverride override({bin});

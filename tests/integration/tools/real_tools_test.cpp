@@ -8,6 +8,7 @@
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 #include "tool_test_support.h"
+#include "support/named_rows.h"
 
 namespace sorvane {
 namespace {
@@ -31,10 +32,10 @@ TEST_P(RealTool, RunsConfined)
     const auto& row = GetParam();
     ASSERT_TRUE(LocalToolchain::find(row.tool).has_value())
         << row.tool << " is not installed; scripts/install-deps installs it";
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     const auto work = folder.folder("Relatório.final");
     // A one-pixel red image for the identify row.
-    test::writeText(work / "tiny.ppm", "P3\n1 1\n255\n255 0 0\n");
+    test::writeFile(work / "tiny.ppm", "P3\n1 1\n255\n255 0 0\n");
     std::map<std::string, std::string> environment;
     if (row.homeInRoot)
         environment["HOME"] = work.string();
@@ -58,7 +59,7 @@ TEST_P(RealTool, RunsConfined)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part42, RealTool,
+    Rows, RealTool,
     testing::Values(ToolRow{"ffmpeg", "ffmpeg", {"-hide_banner", "-version"}, "ffmpeg version"},
                     ToolRow{"ffprobe", "ffprobe", {"-version"}, "ffprobe version"},
                     ToolRow{"magickVersion", "magick", {"-version"}, "ImageMagick"},
@@ -78,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                             "Output #0", false, "clip.mp4"},
                     ToolRow{"magickConvert", "magick", {"tiny.ppm[0]", "-resize", "200%", "tiny.png"}, "", false, "tiny.png"},
                     ToolRow{"tarCreate", "tar", {"-czf", "out.tar.gz", "tiny.ppm"}, "", false, "out.tar.gz"}),
-    [](const testing::TestParamInfo<ToolRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 // The office engine needs more than --version: its launcher's pipe, a user profile and a
 // temporary folder, all inside the sandbox.
 TEST(RealOfficeEngine, ConvertsTextToPdfConfined)
 {
     ASSERT_TRUE(LocalToolchain::find("soffice").has_value()) << "soffice is not installed";
-    test::TemporaryFolder folder;
+    test::TempFolder folder;
     const auto work = folder.folder("office");
-    test::writeText(work / "note.txt", "Hello from the sandbox.\n");
+    test::writeFile(work / "note.txt", "Hello from the sandbox.\n");
     CancellationToken token;
     const auto profile = "-env:UserInstallation=file://" + (work / "profile").string();
     const auto log =

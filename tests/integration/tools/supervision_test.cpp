@@ -16,7 +16,7 @@ namespace sorvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using test::TemporaryFolder;
+using test::TempFolder;
 using test::text;
 using test::writeTool;
 
@@ -48,7 +48,7 @@ protected:
         return logs;
     }
 
-    TemporaryFolder folder_;
+    TempFolder folder_;
     std::filesystem::path bin_ = folder_.folder("bin");
     std::filesystem::path work_ = folder_.folder("work");
     CancellationToken token_;
@@ -237,7 +237,7 @@ TEST_F(Supervision, LogFileAndTemporaryFolder)
 
     // A second run gets its own log and reuses the temporary folder.
     std::filesystem::permissions(work_ / ".engine-tmp", std::filesystem::perms::owner_all);
-    test::writeText(work_ / ".engine-tmp" / "kept", "");
+    test::writeFile(work_ / ".engine-tmp" / "kept", "");
     LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_);
     EXPECT_EQ(logFiles().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(work_ / ".engine-tmp" / "kept"));

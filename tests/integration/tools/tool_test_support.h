@@ -1,68 +1,23 @@
 #pragma once
 
-// Helpers of the tool runner's integration tests: temporary folders, fake tools written as small
-// shell scripts, and a look at /proc for processes that carry a marker.
+// Helpers of the tool runner's integration tests: fake tools written as small shell scripts, a look
+// at /proc for processes that carry a marker, and a scoped environment variable.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/conversion_failure.h"
 #include "core/platform/uuid.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 namespace sorvane::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sorvane-tools-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // A new subfolder (with intermediate folders).
-    std::filesystem::path folder(const std::string& name) const
-    {
-        const auto result = path_ / name;
-        std::filesystem::create_directories(result);
-        return result;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline std::string text(const std::vector<std::uint8_t>& bytes)
 {
@@ -73,7 +28,7 @@ inline std::string text(const std::vector<std::uint8_t>& bytes)
 inline std::filesystem::path writeTool(const std::filesystem::path& folder, const std::string& name, const std::string& body)
 {
     const auto path = folder / name;
-    writeText(path, "#!/bin/bash\n" + body);
+    writeFile(path, "#!/bin/bash\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;
 }

@@ -1,21 +1,13 @@
 #pragma once
 
 #include "channel/value.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace sorvane::test {
-
-// Names parameterised tests after their row's name.
-struct RowName {
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& row) const
-    {
-        return row.param.name;
-    }
-};
 
 inline channel::Map fileMap(const std::string& name, const std::string& kind, const std::string& detail)
 {

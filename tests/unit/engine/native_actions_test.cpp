@@ -6,7 +6,7 @@
 #include "core/engine/engine_job.h"
 #include "core/engine/native_action.h"
 #include "core/files/capability_catalog.h"
-#include "support/fixture_files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "core/files/capability_catalog.h"
 #include "core/tools/local_toolchain.h"
+#include "support/temp_folder.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +21,7 @@ using channel::List;
 using channel::Map;
 using channel::Value;
 
-// A fresh empty folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorvane-catalog-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test::TempFolder;
 
 // Tool search limited to a folder holding links to the real tools named here; every other tool
 // is missing. A tool named here that is not installed fails the test.
@@ -189,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The first file whose conversion cannot run decides the requirement.
         RequirementRow{"SecondFileDecides", {}, {file("/p/a.txt", "document"), file("/p/b.docx", "document")},
                        "convert.md", "Requires local pandoc. Install it and reselect the file."}),
-    [](const testing::TestParamInfo<RequirementRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(CapabilityCatalog, KeynoteIsAvailableWhenItsApplicationExists)
 {

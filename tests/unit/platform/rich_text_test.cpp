@@ -1,16 +1,15 @@
 #include "core/platform/rich_text.h"
 
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace sorvane {
 namespace {
@@ -21,6 +20,8 @@ struct ReadCase {
     const char* name;
     std::string rtf;
     std::string text;
+
+    friend void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class RtfReadTest : public testing::TestWithParam<ReadCase> {};
@@ -68,7 +69,7 @@ const ReadCase readCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfReadTest, testing::ValuesIn(readCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(RtfRead, RefusesWhatIsNotRtf)
 {
@@ -102,6 +103,8 @@ struct RoundTripCase {
     const char* name;
     std::string text;
     std::string readBack;
+
+    friend void PrintTo(const RoundTripCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class RtfRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -130,7 +133,7 @@ const RoundTripCase roundTripCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfRoundTripTest, testing::ValuesIn(roundTripCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(RtfWrite, EscapesAsExpected)
 {
@@ -140,27 +143,8 @@ TEST(RtfWrite, EscapesAsExpected)
     EXPECT_TRUE(rtf.ends_with("}"));
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "sorvane-rtf-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category());
-        path_ = pattern;
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::TempFolder;
+using test::writeFile;
 
 std::string word(std::uint32_t n)
 {
@@ -185,7 +169,7 @@ const std::string packageRtf = "{\\rtf1\\ansi Caf\\'e9 {{\\NeXTGraphic p.png \\w
 
 TEST(Rtfd, PackageFolder)
 {
-    TemporaryFolder tmp;
+    TempFolder tmp;
     const fs::path package = tmp.path() / "Relat\xC3\xB3rio.final.rtfd";
     fs::create_directory(package);
     writeFile(package / "TXT.rtf", packageRtf);
@@ -197,7 +181,7 @@ TEST(Rtfd, FlatFileAndData)
 {
     const std::string flat = flatRtfd({{"p.png", "\x89PNG"}, {"TXT.rtf", packageRtf}});
     EXPECT_EQ(plainTextFromFlatRtfd(flat), "Caf\xC3\xA9 \n");
-    TemporaryFolder tmp;
+    TempFolder tmp;
     writeFile(tmp.path() / "flat.rtfd", flat);
     EXPECT_EQ(plainTextFromRtfd(tmp.path() / "flat.rtfd"), "Caf\xC3\xA9 \n");
     writeFile(tmp.path() / "plain.rtfd", packageRtf);
@@ -206,7 +190,7 @@ TEST(Rtfd, FlatFileAndData)
 
 TEST(Rtfd, RefusesBrokenPackages)
 {
-    TemporaryFolder tmp;
+    TempFolder tmp;
     const fs::path empty = tmp.path() / "empty.rtfd";
     fs::create_directory(empty);
     EXPECT_THROW(plainTextFromRtfd(empty), RichTextError);
@@ -251,19 +235,15 @@ TEST(Rtfd, RefusesMalformedFlatData)
 // of this module cannot agree on a mistake.
 TEST(RtfWrite, PandocReadsWriterOutput)
 {
-    TemporaryFolder tmp;
+    TempFolder tmp;
     const fs::path file = tmp.path() / "out.rtf";
     // pandoc 2.17 also drops the text character that follows a \u fallback "?", so here each
     // non-ASCII character is followed by another \u or by \par.
     writeFile(file, rtfFromPlainText("a\\b {c} caf\xC3\xA9\xE2\x88\x91\nsecond"));
-    const std::string command = "pandoc --from=rtf --to=plain --wrap=none '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), n);
-    EXPECT_EQ(output, "a\\b {c} caf\xC3\xA9\xE2\x88\x91\n\nsecond\n");
+    const test::ProgramResult pandoc =
+        test::runProgram({"pandoc", "--from=rtf", "--to=plain", "--wrap=none", file.string()});
+    EXPECT_EQ(pandoc.err, "");
+    EXPECT_EQ(pandoc.out, "a\\b {c} caf\xC3\xA9\xE2\x88\x91\n\nsecond\n");
 }
 
 } // namespace
