@@ -134,6 +134,8 @@ struct OpenAfterCase {
     const char* name;
     std::vector<std::string> results; // status of each job's completion
     std::size_t opens;
+
+    friend void PrintTo(const OpenAfterCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class OpenAfterTest : public ControllerTest, public ::testing::WithParamInterface<OpenAfterCase> {};

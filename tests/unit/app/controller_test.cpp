@@ -34,6 +34,8 @@ struct HandshakeFailure {
     const char* name;
     MethodResult reply;
     std::string message;
+
+    friend void PrintTo(const HandshakeFailure& row, std::ostream* out) { *out << row.name; }
 };
 
 class HandshakeFailureTest : public ControllerTest, public ::testing::WithParamInterface<HandshakeFailure> {};

@@ -42,6 +42,8 @@ struct WheelCase {
     List selection;
     bool hasTools;
     std::vector<std::string> labels;
+
+    friend void PrintTo(const WheelCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class WheelTest : public ::testing::TestWithParam<WheelCase> {};
@@ -155,6 +157,8 @@ struct PageCountCase {
     const char* name;
     const char* detail;
     int pages;
+
+    friend void PrintTo(const PageCountCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class PageCountTest : public ::testing::TestWithParam<PageCountCase> {};

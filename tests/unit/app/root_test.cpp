@@ -60,6 +60,8 @@ struct ThemeCase {
     const char* name;
     Brightness brightness;
     QRgb primary, surface, onSurface, onSurfaceVariant, outlineVariant;
+
+    friend void PrintTo(const ThemeCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ThemeTest : public ::testing::TestWithParam<ThemeCase> {};

@@ -1,5 +1,6 @@
 #include "channel/method_codec.h"
 #include "channel/standard_codec.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ struct CodecRow {
     const char* name;
     Value value;
     Bytes encoded;
+
+    friend void PrintTo(const CodecRow& row, std::ostream* out) { *out << row.name; }
 };
 
 std::vector<CodecRow> codecRows()
@@ -98,7 +101,7 @@ TEST_P(CodecTable, EncodesAndDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CodecTable, testing::ValuesIn(codecRows()),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(Codec, Int32OnTheWireReadsBackAsInt64)
 {
@@ -110,6 +113,8 @@ TEST(Codec, Int32OnTheWireReadsBackAsInt64)
 struct MalformedRow {
     const char* name;
     Bytes bytes;
+
+    friend void PrintTo(const MalformedRow& row, std::ostream* out) { *out << row.name; }
 };
 
 std::vector<MalformedRow> malformedRows()
@@ -148,7 +153,7 @@ TEST_P(MalformedTable, IsRejectedWithCodecError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, MalformedTable, testing::ValuesIn(malformedRows()),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(MethodCodec, CallRoundTrip)
 {

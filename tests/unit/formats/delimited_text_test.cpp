@@ -1,5 +1,6 @@
 #include "core/base/conversion_failure.h"
 #include "core/formats/delimited_text.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ struct ReadRow {
     std::string text;
     std::string delimiter;
     Table expected;
+
+    friend void PrintTo(const ReadRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class CsvReadTest : public testing::TestWithParam<ReadRow> {};
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"CombiningMarkAfterCr", "a\r" + acute + "b", ",", {{"a"}, {acute + "b"}}},
         ReadRow{"NonAscii", "Relatório,日本語\n", ",", {{"Relatório", "日本語"}}},
         ReadRow{"CrLfInNonAsciiText", "é\r\n\"b\r\nc\"\r", ",", {{"é"}, {"b\r\nc"}}}),
-    [](const testing::TestParamInfo<ReadRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST(DelimitedText, UnclosedQuoteFails)
 {
@@ -105,6 +108,8 @@ struct RoundTripRow {
     const char* name;
     std::string separator;
     Table table;
+
+    friend void PrintTo(const RoundTripRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class RoundTripTest : public testing::TestWithParam<RoundTripRow> {};
@@ -123,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripRow{"LineBreaksInCells", ",", {{"one\ntwo", "cr\rlf", "crlf\r\nz"}, {"last"}}},
         RoundTripRow{"RaggedRows", ",", {{"a", "b", "c"}, {"d"}, {"", ""}}},
         RoundTripRow{"CombiningMarks", ",", {{"e" + acute, "\"" + acute + "x", "y\"" + acute}}}),
-    [](const testing::TestParamInfo<RoundTripRow>& row) { return row.param.name; });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane::UniversalFormats

@@ -1,5 +1,6 @@
 #include "core/base/conversion_failure.h"
 #include "core/formats/subtitles.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ struct TimingRow {
     const char* writtenForVtt; // nullptr when the conversion fails
     const char* writtenForSrt;
     const char* failure;
+
+    friend void PrintTo(const TimingRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class TimingLineTest : public testing::TestWithParam<TimingRow> {};
@@ -73,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimingRow{"NotANumber", "0:nan --> 0:20", nullptr, nullptr, invalid},
         TimingRow{"TabIsNotASeparator", "0:01\talign --> 0:20", nullptr, nullptr, invalid},
         TimingRow{"EmptyEnd", "00:00:01.000 --> ", nullptr, nullptr, invalid}),
-    [](const testing::TestParamInfo<TimingRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST(Subtitles, RenumbersSrtCuesInOrderAndNormalisesLineBreaks)
 {

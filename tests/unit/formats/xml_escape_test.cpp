@@ -1,4 +1,5 @@
 #include "core/formats/xml_escape.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ struct EscapeRow {
     const char* name;
     std::string text;
     std::string escaped;
+
+    friend void PrintTo(const EscapeRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class XmlEscapeTest : public testing::TestWithParam<EscapeRow> {};
@@ -34,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeRow{"NonCharactersDropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab"},
                     EscapeRow{"InvalidUtf8Replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
                     EscapeRow{"Empty", "", ""}),
-    [](const testing::TestParamInfo<EscapeRow>& row) { return row.param.name; });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane::UniversalFormats

@@ -1,4 +1,5 @@
 #include "core/platform/property_list.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,10 @@ Bytes corpusFile(const std::string& name)
 Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 struct ClippingCase {
+    const char* name;
     const char* file;
+
+    friend void PrintTo(const ClippingCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ClippingTest : public testing::TestWithParam<ClippingCase> {};
@@ -50,10 +54,9 @@ TEST_P(ClippingTest, Utf8AndRtfData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ClippingTest,
-                         testing::Values(ClippingCase{"clipping_utf8_rtf.bplist"}, ClippingCase{"clipping_utf8_rtf.plist"}),
-                         [](const auto& row) {
-                             return std::string(std::string_view(row.param.file).ends_with(".bplist") ? "binary" : "xml");
-                         });
+                         testing::Values(ClippingCase{"binary", "clipping_utf8_rtf.bplist"},
+                                         ClippingCase{"xml", "clipping_utf8_rtf.plist"}),
+                         test::RowName());
 
 TEST(PropertyList, ClippingWithUtf16Data)
 {
@@ -146,6 +149,8 @@ struct MalformedCase {
     const char* name;
     Bytes bytes;
     const char* corpusName = nullptr; // read from the corpus instead of `bytes`
+
+    friend void PrintTo(const MalformedCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class MalformedTest : public testing::TestWithParam<MalformedCase> {};
@@ -242,7 +247,7 @@ const MalformedCase malformedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedTest, testing::ValuesIn(malformedCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace sorvane

@@ -1,4 +1,5 @@
 #include "core/tools/sandbox_arguments.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeRow{"backslashThenQuote", "/tmp/\\\"", "/tmp/\\\\\\\""},
                     EscapeRow{"quoteThenBackslash", "/tmp/\"\\", "/tmp/\\\"\\\\"},
                     EscapeRow{"twoQuotes", "\"\"", "\\\"\\\""}),
-    [](const testing::TestParamInfo<EscapeRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(SandboxProfile, AllowsWritesOnlyBelowTheRootAndToDevNull)
 {
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PipeFolderRow{"rootInVarTmp", "/home/ana/work", "/var/tmp/x", "/tmp"},
                     PipeFolderRow{"varTmpItself", "/var/tmp", "/var/tmp", "/tmp"},
                     PipeFolderRow{"lookalike", "/var/tmpfiles/job", "/var/tmpfiles/job", "/var/tmp"}),
-    [](const testing::TestParamInfo<PipeFolderRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(ToolEnvironment, TemporaryFolderReplacesHostValuesAndCallerWins)
 {

@@ -1,4 +1,5 @@
 #include "core/tools/tool_locations.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"libreoffice24.2", "libreoffice7.10", "libreoffice7.6"}},
         VersionRow{"plainName", {"libreoffice", "libreoffice7.6"}, {"libreoffice7.6", "libreoffice"}},
         VersionRow{"leadingZeros", {"libreoffice07.1", "libreoffice7.2"}, {"libreoffice7.2", "libreoffice07.1"}}),
-    [](const testing::TestParamInfo<VersionRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane
