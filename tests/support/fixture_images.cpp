@@ -93,12 +93,14 @@ fs::path makeOrientedJpeg(const fs::path& path, int width, int height, int orien
     g_free(data);
     // An APP1 segment holding an EXIF block with one entry, the orientation (tag 0x0112, SHORT),
     // placed right after the start-of-image marker.
+    // clang-format off
     const std::vector<std::uint8_t> exif{
         0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,                                 // marker, length 34, "Exif\0\0"
         'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,                                   // big-endian TIFF header
         0x00, 0x01,                                                                        // one entry
         0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,                                   // orientation, SHORT, 1
         0x00, static_cast<std::uint8_t>(orientation), 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // value; no next IFD
+    // clang-format on
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
     return writeFile(path, jpeg);
 }

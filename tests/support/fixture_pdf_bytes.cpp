@@ -59,8 +59,7 @@ std::vector<std::uint8_t> pdfBytes(const std::vector<TestPage>& pages, const std
             dict += " /Rotate " + std::to_string(page.rotate);
         dict += " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(6 + 2 * i) + " 0 R >>";
         objects.push_back(dict);
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                          "\nendstream");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
 
     std::string out = "%PDF-1.7\n";

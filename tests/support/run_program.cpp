@@ -181,7 +181,8 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const ProgramOpti
             throw std::system_error(errno, std::generic_category(), "poll");
         }
         for (int stream = 0; stream < 2; ++stream) {
-            if (polled[static_cast<std::size_t>(stream)].fd < 0 || polled[static_cast<std::size_t>(stream)].revents == 0)
+            if (polled[static_cast<std::size_t>(stream)].fd < 0 ||
+                polled[static_cast<std::size_t>(stream)].revents == 0)
                 continue;
             Descriptor& source = stream == 0 ? out.read : err.read;
             const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());

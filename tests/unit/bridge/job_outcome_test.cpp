@@ -1,6 +1,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/base/internal_error.h"
 #include "core/bridge/job_outcome.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Map{{"status", "failed"},
                        {"outputs", List{}},
                        {"error", "The operation could not finish. Please try again."}}}),
-    [](const testing::TestParamInfo<OutcomeRow>& row) { return std::string(row.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane
