@@ -1,43 +1,65 @@
 #pragma once
 
+#include <QLockFile>
 #include <QLocalServer>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvane {
 
 // One request from the command line to the running instance.
 struct InstanceRequest {
-    std::string command; // "open", "select" or "quit"
-    std::vector<std::string> paths;
+    std::string command;                // "open", "select" or "quit"
+    std::vector<std::string> arguments; // as the caller typed them
+    std::string workingDirectory;       // the caller's, absolute
+
+    // The arguments as absolute paths, relative ones taken from the caller's working directory.
+    std::vector<std::filesystem::path> paths() const;
 };
 
 // The local socket that makes sorvane one instance per user and carries `open`, `select` and
-// `quit` to it. The socket lives in a folder only the user can enter; frames are a 32-bit length
-// and NUL-separated fields, at most maxFrame bytes.
+// `quit` to it. The socket and a lock file live in a folder only the user can enter (checked on
+// both sides); each message is a 32-bit little-endian length and a JSON object of at most
+// maxMessage bytes, and the instance answers every request with {"ok":true} or {"error":text}.
 class InstanceChannel {
 public:
-    static constexpr std::uint32_t maxFrame = 1 << 20;
+    static constexpr std::uint32_t maxMessage = 1 << 20;
 
-    static std::filesystem::path socketPath();
-    static std::vector<char> encode(const InstanceRequest& request);
-    // Decodes one whole frame payload (without the length); nothing when malformed.
-    static std::optional<InstanceRequest> decode(const std::vector<char>& payload);
+    // $XDG_RUNTIME_DIR/sorvane, or /tmp/sorvane-<uid> without a runtime folder.
+    static std::filesystem::path folder();
+    static std::filesystem::path socketPath() { return folder() / "instance"; }
 
-    // Sends a request to the running instance; false when none answers.
-    static bool send(const InstanceRequest& request, int timeoutMs = 2000);
+    static std::string encode(const InstanceRequest& request);
+    // Nothing when the text is not a well-formed request.
+    static std::optional<InstanceRequest> decode(std::string_view json);
 
-    // Starts listening; false when another instance already listens.
-    bool listen(std::function<void(InstanceRequest)> onRequest);
+    enum class Delivery { delivered, noInstance };
+    // Sends a request and waits for the answer. Throws std::runtime_error when the folder is not
+    // private, the request is too large, or the instance refused it (with its reason).
+    static Delivery send(const InstanceRequest& request, int timeoutMs = 3000);
+
+    // Handles one request; returns an error text to refuse it, or nothing.
+    using Handler = std::function<std::optional<std::string>(const InstanceRequest&)>;
+
+    InstanceChannel();
+    ~InstanceChannel();
+    // Takes the lock and starts listening. False when another instance holds the lock; throws
+    // std::runtime_error when the folder is not private or the socket cannot be created.
+    bool listen(Handler handler);
 
 private:
+    void accept();
+
+    std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
-    std::function<void(InstanceRequest)> onRequest_;
+    Handler handler_;
 };
 
 } // namespace sorvane

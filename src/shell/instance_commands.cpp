@@ -3,11 +3,13 @@
 #include "shell/instance_channel.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <spawn.h>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;
@@ -15,6 +17,13 @@ extern char** environ;
 namespace sorvane {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long a new instance may take to answer, and a quitting one to end (a running job is
+// cancelled and cleaned up first).
+constexpr auto startLimit = 10s;
+constexpr auto quitLimit = 30s;
 
 // Starts the tray application in its own session, detached from this terminal.
 bool startInstance()
@@ -33,20 +42,37 @@ bool startInstance()
     return result == 0;
 }
 
-} // namespace
-
-int runInstanceCommand(const std::string& command, const std::vector<std::string>& paths, int argc, char** argv)
+// True once no instance holds the lock any more.
+bool instanceEnded()
 {
-    QCoreApplication app(argc, argv);
-    InstanceRequest request{command, {}};
-    for (const auto& path : paths) {
-        std::error_code ec;
-        auto absolute = std::filesystem::absolute(path, ec);
-        request.paths.push_back(ec ? path : absolute.lexically_normal().string());
+    QLockFile lock(QString::fromStdString((InstanceChannel::folder() / "instance.lock").string()));
+    lock.setStaleLockTime(0);
+    return lock.tryLock(0);
+}
+
+template <typename Condition>
+bool waitFor(std::chrono::steady_clock::duration limit, Condition condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
     }
-    if (InstanceChannel::send(request))
+    return true;
+}
+
+int deliver(const InstanceRequest& request)
+{
+    using Delivery = InstanceChannel::Delivery;
+    if (InstanceChannel::send(request) == Delivery::delivered) {
+        if (request.command == "quit" && !waitFor(quitLimit, instanceEnded)) {
+            std::fputs("sorvane did not quit.\n", stderr);
+            return 1;
+        }
         return 0;
-    if (command == "quit") {
+    }
+    if (request.command == "quit") {
         std::fputs("sorvane is not running.\n", stderr);
         return 1;
     }
@@ -54,13 +80,29 @@ int runInstanceCommand(const std::string& command, const std::vector<std::string
         std::fputs("sorvane could not be started.\n", stderr);
         return 1;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (InstanceChannel::send(request, 500))
-            return 0;
-    }
+    if (waitFor(startLimit, [&] { return InstanceChannel::send(request, 500) == Delivery::delivered; }))
+        return 0;
     std::fputs("sorvane did not answer.\n", stderr);
     return 1;
+}
+
+} // namespace
+
+int runInstanceCommand(const std::string& command, const std::vector<std::string>& paths, int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::error_code ec;
+    InstanceRequest request{command, paths, std::filesystem::current_path(ec).string()};
+    if (ec) {
+        std::fprintf(stderr, "%s\n", ec.message().c_str());
+        return 1;
+    }
+    try {
+        return deliver(request);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace sorvane

@@ -1,5 +1,7 @@
 #include "shell/integrate_command.h"
 
+#include "shell/desktop_entry.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,21 +11,6 @@
 namespace sorvane {
 
 namespace {
-
-// A path inside double quotes of a desktop entry's Exec key: ", `, $ and \ are escaped, and the
-// backslashes themselves are escaped once more by the desktop-entry string rules.
-std::string desktopExec(const std::filesystem::path& path)
-{
-    std::string quoted = "\"";
-    for (char c : path.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += "\\\\";
-        if (c == '%')
-            quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 // A path as one word of a POSIX shell script.
 std::string shellWord(const std::filesystem::path& path)
@@ -58,7 +45,7 @@ std::filesystem::path dataHomeFolder()
 
 std::vector<IntegrationFile> integrationFiles(const std::filesystem::path& dataHome, const std::filesystem::path& executable)
 {
-    std::string exec = desktopExec(executable);
+    std::string exec = desktopExecArgument(executable.string());
     return {
         {dataHome / "applications" / "sorvane.desktop",
          "[Desktop Entry]\nType=Application\nName=sorvane\nComment=Convert files locally\nIcon=sorvane\n"

@@ -2,16 +2,30 @@
 
 #include "core/bridge/screen_rect.h"
 
-#include <optional>
+#include <QPainterPath>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+// Pure placement and shape rules of the palette. Rectangles and points are in AppKit-style screen
+// coordinates: origin at the bottom left of the primary screen, y upward. The window service
+// converts at its edge (appKitFrame converts either way, as the flip is its own inverse).
 namespace sorvane::NativePolicies {
 
-// Pure placement rules of the palette, in screen coordinates with the origin at the top left and
-// y growing downward.
 struct ScreenPoint {
     double x = 0;
     double y = 0;
 };
+
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+
+// A rectangle from top-left coordinates (X11, the accessibility tree) to AppKit-style ones:
+// x unchanged, y = primaryScreenTop - the rectangle's maximum y.
+ScreenRect appKitFrame(ScreenRect accessibilityFrame, double primaryScreenTop);
 
 // The square frame of the wheel: centred on the file's icon (or the pointer), as large as
 // `diameter` allows inside the visible area inset by 8, and shifted to stay inside it.
@@ -21,5 +35,18 @@ ScreenRect radialFrame(ScreenPoint pointer, ScreenRect visible, double diameter,
 // or above it), or beside the pointer, clamped into the visible area inset by 12.
 ScreenRect paletteFrame(ScreenPoint pointer, ScreenRect visible, double height, double width,
                         std::optional<ScreenRect> fileFrame);
+
+// The areas of the wheel that react to the pointer, flipped into y-upward view coordinates: one
+// ring segment per entry, the name box and the four utility buttons. Empty when count < 1.
+QPainterPath wheelMaterialPath(Size size, int count);
+
+// The file managers whose windows the gesture and the selection read from, by WM_CLASS.
+const std::vector<std::string>& fileManagerClasses();
+// True when one of the window's class names is a known file manager (letter case ignored).
+bool isFileManager(const std::vector<std::string>& windowClasses);
+
+// True exactly when the active window is a file manager, Shift is held and the secondary button
+// went down.
+bool shouldOfferPointerPalette(const std::vector<std::string>& windowClasses, bool shift, bool secondaryDown);
 
 } // namespace sorvane::NativePolicies

@@ -1,32 +1,41 @@
 #include "shell/qt_palette_window_service.h"
 
 #include "app/sorvane_app.h"
-#include "shell/native_policies.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPropertyAnimation>
 #include <QScreen>
+#include <QTransform>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace sorvane {
 
 namespace {
 
 struct StageSize {
+    const char* stage;
     double width;
     double height;
 };
 
+// Preferred panel sizes by stage; "home" depends on whether there are files.
+constexpr StageSize stageSizes[] = {{"editor", 440, 560}, {"finished", 380, 410}};
+constexpr StageSize wheelSize{"home", 460, 460};
+constexpr StageSize dropSize{"home", 320, 300};
+constexpr StageSize otherSize{"", 380, 510};
+constexpr double wheelDiameter = 460;
+constexpr double panelCornerRadius = 20;
+
 StageSize sizeFor(const std::string& stage, bool hasFiles)
 {
     if (stage == "home")
-        return hasFiles ? StageSize{460, 460} : StageSize{320, 300};
-    if (stage == "editor")
-        return {440, 560};
-    if (stage == "finished")
-        return {380, 410};
-    return {380, 510};
+        return hasFiles ? wheelSize : dropSize;
+    for (const auto& size : stageSizes)
+        if (stage == size.stage)
+            return size;
+    return otherSize;
 }
 
 void fill(QWidget* container, QWidget* child)
@@ -39,19 +48,35 @@ void fill(QWidget* container, QWidget* child)
     layout->addWidget(child);
 }
 
+ScreenRect toRect(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRegion regionOf(const QPainterPath& path)
+{
+    QRegion region;
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    return region;
+}
+
 } // namespace
 
-QtPaletteWindowService::QtPaletteWindowService()
-    : panel_(std::make_unique<PalettePanel>()), settingsWindow_(std::make_unique<SettingsWindow>())
+QtPaletteWindowService::QtPaletteWindowService(Desktop desktop)
+    : desktop_(std::move(desktop)), panel_(std::make_unique<PalettePanel>()),
+      settingsWindow_(std::make_unique<SettingsWindow>())
 {
     dropView_ = new FileDropView(panel_.get());
     fill(panel_.get(), dropView_);
-    invocationPoint_ = QCursor::pos();
+    QPoint pointer = QCursor::pos();
+    invocationPoint_ = {double(pointer.x()), primaryTop() - pointer.y()};
     panel_->onDismiss = [this] { dismiss(); };
+    panel_->onGeometryChanged = [this] { updateMaterialMask(); };
     panel_->onDeactivated = [this] {
-        // A click elsewhere hides the palette, unless a chooser owns the focus.
-        if (!suspendsDismissal_ && panel_->isVisible())
-            orderOut();
+        // Where presses elsewhere cannot be seen, losing the focus stands for one.
+        if (!pressWatch_ && !suspendsDismissal_ && panel_->isVisible())
+            hideWindows();
     };
     settingsWindow_->onDismiss = [this] {
         restorePalette();
@@ -63,9 +88,20 @@ QtPaletteWindowService::QtPaletteWindowService()
 
 QtPaletteWindowService::~QtPaletteWindowService() = default;
 
+double QtPaletteWindowService::primaryTop()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().y() + primary->geometry().height() : 0;
+}
+
 void QtPaletteWindowService::hostView(channel::BinaryMessenger& messenger)
 {
-    view_ = sorvaneCreateAppView(messenger, dropView_);
+    hostWidget(sorvaneCreateAppView(messenger, dropView_));
+}
+
+void QtPaletteWindowService::hostWidget(QWidget* view)
+{
+    view_ = view;
     if (view_)
         fill(dropView_, view_);
 }
@@ -79,9 +115,10 @@ void QtPaletteWindowService::present(const std::string& stage, bool hasFiles, st
 {
     if (stage == "settings") {
         radialMode_ = false;
-        panel_->hide();
+        hideWindows();
         if (view_)
             fill(settingsWindow_.get(), view_);
+        updateMaterialMask();
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
             settingsWindow_->move(area.center() - QPoint(settingsWindow_->width() / 2, settingsWindow_->height() / 2));
@@ -98,7 +135,6 @@ void QtPaletteWindowService::present(const std::string& stage, bool hasFiles, st
     StageSize size = sizeFor(stage, hasFiles);
     preferredWidth_ = size.width;
     preferredHeight_ = size.height;
-    panel_->roundedBackdrop = !radialMode_;
     if (panel_->isVisible() || settingsWasVisible)
         show();
 }
@@ -113,48 +149,147 @@ void QtPaletteWindowService::restorePalette()
 void QtPaletteWindowService::show()
 {
     restorePalette();
-    std::optional<QPointF> anchor;
+    double top = primaryTop();
+    NativePolicies::ScreenPoint anchor = invocationPoint_;
     if (fileFrame_)
-        anchor = QPointF(fileFrame_->x + fileFrame_->width / 2, fileFrame_->y + fileFrame_->height / 2);
-    QPoint anchorPoint = (anchor ? *anchor : invocationPoint_).toPoint();
-    QScreen* screen = QGuiApplication::screenAt(anchorPoint);
+        anchor = {fileFrame_->x + fileFrame_->width / 2, fileFrame_->y + fileFrame_->height / 2};
+    QPoint anchorQt(int(anchor.x), int(top - anchor.y));
+    QScreen* screen = QGuiApplication::screenAt(anchorQt);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 800);
-    ScreenRect visible{double(area.x()), double(area.y()), double(area.width()), double(area.height())};
-    NativePolicies::ScreenPoint pointer{invocationPoint_.x(), invocationPoint_.y()};
-    ScreenRect frame = radialMode_ ? NativePolicies::radialFrame(pointer, visible, 460, fileFrame_)
-                                   : NativePolicies::paletteFrame(pointer, visible, preferredHeight_, preferredWidth_, fileFrame_);
-    panel_->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
-    panel_->update();
+    ScreenRect visible = screen ? NativePolicies::appKitFrame(toRect(screen->availableGeometry()), top)
+                                : ScreenRect{0, 0, 1000, 800};
+    ScreenRect frame = radialMode_ ? NativePolicies::radialFrame(invocationPoint_, visible, wheelDiameter, fileFrame_)
+                                   : NativePolicies::paletteFrame(invocationPoint_, visible, preferredHeight_,
+                                                                  preferredWidth_, fileFrame_);
+    ScreenRect qtFrame = NativePolicies::appKitFrame(frame, top);
+    bool wasVisible = panel_->isVisible();
+    panel_->setGeometry(QRectF(qtFrame.x, qtFrame.y, qtFrame.width, qtFrame.height).toRect());
+    updateMaterialMask();
+    bool animate = !wasVisible && !(desktop_.reduceMotion && desktop_.reduceMotion());
+    panel_->setWindowOpacity(animate ? 0.0 : 1.0);
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
     if (view_)
         view_->setFocus();
+    watchPresses(!suspendsDismissal_);
+    if (animate)
+        panel_->fadeIn();
+}
+
+void QtPaletteWindowService::updateMaterialMask()
+{
+    QSizeF size = panel_->size();
+    QRectF bounds(QPointF(0, 0), size);
+    if (radialMode_) {
+        material_ = NativePolicies::wheelMaterialPath({size.width(), size.height()}, int(radialActionCount_));
+    } else {
+        material_ = QPainterPath();
+        material_.addRoundedRect(bounds, panelCornerRadius, panelCornerRadius);
+    }
+    // Back to the window's y-downward coordinates.
+    QPainterPath outline = QTransform(1, 0, 0, -1, 0, size.height()).map(material_);
+    WindowSystem* windows = desktop_.windows.get();
+    bool compositing = windows && windows->compositing();
+    bool solid = !compositing || (desktop_.reduceTransparency && desktop_.reduceTransparency());
+    QPainterPath backdrop = outline;
+    if (!compositing) {
+        // Transparent pixels would show black: the window is cut to an opaque disc or panel.
+        backdrop = QPainterPath();
+        if (radialMode_) {
+            double side = std::min(size.width(), size.height());
+            backdrop.addEllipse(bounds.center(), side / 2 - 6, side / 2 - 6);
+        } else {
+            backdrop.addRoundedRect(bounds, panelCornerRadius, panelCornerRadius);
+        }
+        panel_->setMask(regionOf(backdrop));
+    } else {
+        panel_->clearMask();
+    }
+    bool blurred = !solid && windows && windows->setBlurRegion(*panel_, regionOf(outline));
+    QColor surface = (view_ ? view_->palette() : panel_->palette()).color(QPalette::Window);
+    surface.setAlphaF(solid ? 1.0f : blurred ? 0.72f : 0.92f);
+    panel_->setBackdrop(backdrop, surface);
+    if (windows)
+        windows->setInputRegion(*panel_, radialMode_ ? std::optional<QRegion>(regionOf(outline)) : std::nullopt);
+}
+
+bool QtPaletteWindowService::containsInteractivePoint(QPoint global) const
+{
+    QRect frame = panel_->geometry();
+    if (!frame.contains(global))
+        return false;
+    if (!radialMode_ || material_.isEmpty())
+        return true;
+    // Relative to the frame's bottom-left corner, y upward, like the outline.
+    QPointF local(global.x() - frame.x(), frame.y() + frame.height() - global.y());
+    return material_.contains(local);
+}
+
+void QtPaletteWindowService::watchPresses(bool on)
+{
+    if (!on) {
+        pressWatch_.reset();
+        return;
+    }
+    if (!pressWatch_ && desktop_.windows)
+        pressWatch_ = desktop_.windows->watchPresses([this](WindowSystem::Press press) { onPress(press); });
+}
+
+void QtPaletteWindowService::onPress(const WindowSystem::Press& press)
+{
+    if (press.button != 1 && press.button != 3)
+        return;
+    if (!panel_->isVisible() || suspendsDismissal_ || containsInteractivePoint(press.position))
+        return;
+    hideWindows();
 }
 
 void QtPaletteWindowService::beginInvocation(std::optional<ScreenRect> fileFrame)
 {
     fileFrame_ = fileFrame;
-    invocationPoint_ = QCursor::pos();
+    QPoint pointer = QCursor::pos();
+    invocationPoint_ = {double(pointer.x()), primaryTop() - pointer.y()};
+    if (!desktop_.windows)
+        return;
+    auto active = desktop_.windows->activeWindow();
+    if (!active)
+        previousApp_.reset();
+    else if (!isOwnWindow(*active))
+        previousApp_ = active;
+}
+
+bool QtPaletteWindowService::isOwnWindow(WindowSystem::WindowId window) const
+{
+    for (const QWidget* widget : {static_cast<const QWidget*>(panel_.get()), static_cast<const QWidget*>(settingsWindow_.get())})
+        if (widget->internalWinId() == window)
+            return true;
+    // Any other window of this process (a file chooser, the tray menu) counts as ours too.
+    return desktop_.windows->windowProcess(window) == std::int64_t(::getpid());
+}
+
+void QtPaletteWindowService::hideWindows()
+{
+    panel_->hide();
+    settingsWindow_->hide();
+    pressWatch_.reset();
 }
 
 void QtPaletteWindowService::orderOut()
 {
-    panel_->hide();
-    settingsWindow_->hide();
+    hideWindows();
 }
 
 void QtPaletteWindowService::activatePreviousApp()
 {
-    // The window manager gives the focus back to the previously active window when the palette
-    // hides; there is nothing to activate explicitly.
+    if (previousApp_ && desktop_.windows)
+        desktop_.windows->activate(*previousApp_);
 }
 
 void QtPaletteWindowService::dismiss()
 {
-    orderOut();
+    hideWindows();
     activatePreviousApp();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/bridge/palette_window_service.h"
-#include "shell/palette_windows.h"
+#include "shell/file_drop_view.h"
+#include "shell/native_policies.h"
+#include "shell/palette_panel.h"
+#include "shell/settings_window.h"
+#include "shell/window_system.h"
 
 #include <QPointer>
 
@@ -13,15 +17,25 @@ namespace channel {
 class BinaryMessenger;
 }
 
-// The palette panel, the drop view and the settings window, sized by the UI's presentation
-// reports and placed beside the selected file or the pointer.
+// The palette panel, the drop view and the settings window: sized by the UI's presentation
+// reports, placed beside the selected file or around the pointer by NativePolicies, shaped so
+// that clicks on the transparent parts of the wheel reach the windows beneath, and hidden by
+// Escape, the UI's "hide" or a press elsewhere.
 class QtPaletteWindowService : public PaletteWindowService {
 public:
-    QtPaletteWindowService();
+    struct Desktop {
+        std::shared_ptr<WindowSystem> windows;
+        std::function<bool()> reduceMotion;
+        std::function<bool()> reduceTransparency;
+    };
+
+    explicit QtPaletteWindowService(Desktop desktop);
     ~QtPaletteWindowService() override;
 
     // Creates the UI inside the panel on the given messenger (the app library's entry point).
     void hostView(channel::BinaryMessenger& messenger);
+    // Hosts a given widget instead (tests).
+    void hostWidget(QWidget* view);
 
     void present(const std::string& stage, bool hasFiles, std::int64_t actionCount) override;
     void show() override;
@@ -33,12 +47,26 @@ public:
     void setOnSettingsDismissed(std::function<void()> hook) override { onSettingsDismissed_ = std::move(hook); }
     void setOnFilesDropped(std::function<void(std::vector<std::filesystem::path>)> hook) override;
 
+    // True when a press at this global point (Qt coordinates) should reach the UI.
+    bool containsInteractivePoint(QPoint global) const;
+
     PalettePanel& panel() { return *panel_; }
+    SettingsWindow& settingsWindow() { return *settingsWindow_; }
+    bool radialMode() const { return radialMode_; }
+    std::optional<WindowSystem::WindowId> previousApp() const { return previousApp_; }
 
 private:
     void restorePalette();
     void dismiss();
+    void hideWindows();
+    void updateMaterialMask();
+    void watchPresses(bool on);
+    void onPress(const WindowSystem::Press& press);
+    bool isOwnWindow(WindowSystem::WindowId window) const;
+    // The primary screen's bottom edge in Qt coordinates: the flip between Qt and AppKit-style.
+    static double primaryTop();
 
+    Desktop desktop_;
     std::unique_ptr<PalettePanel> panel_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     FileDropView* dropView_ = nullptr;
@@ -47,10 +75,14 @@ private:
     std::int64_t radialActionCount_ = 0;
     double preferredHeight_ = 270;
     double preferredWidth_ = 360;
-    QPointF invocationPoint_;
+    NativePolicies::ScreenPoint invocationPoint_;
     std::optional<ScreenRect> fileFrame_;
     bool suspendsDismissal_ = false;
     std::function<void()> onSettingsDismissed_;
+    std::optional<WindowSystem::WindowId> previousApp_;
+    // The backdrop outline in y-upward panel coordinates, as NativePolicies gives it.
+    QPainterPath material_;
+    std::unique_ptr<WindowSystem::PressWatch> pressWatch_;
 };
 
 } // namespace sorvane

@@ -1,12 +1,14 @@
 #include "shell/x11/x11_shortcut_service.h"
 
-#include <QByteArray>
+#include "shell/shell_texts.h"
+#include "shell/shortcut_keys.h"
 
-#include <xcb/xcb.h>
+#include <QByteArray>
+#include <QTimer>
+
 #include <xcb/xcb_keysyms.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <memory>
 
 namespace sorvane {
@@ -16,32 +18,16 @@ namespace {
 constexpr std::uint16_t baseModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 // NumLock is Mod2 and CapsLock is Lock on every common layout; the grab must ignore both.
 constexpr std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    return it.rem > 0 ? it.data->root : XCB_NONE;
-}
-
-std::string dash(const std::string& letter)
-{
-    return "Control\u2013Option\u2013" + letter;
-}
+// The status code when no key of the keyboard layout types the letter (X error codes are positive).
+constexpr int noKeycode = -1;
 
 } // namespace
 
-const std::vector<std::string>& X11ShortcutService::allowedKeys()
-{
-    static const std::vector<std::string> keys{"C", "X", "V", "F", "K"};
-    return keys;
-}
-
-X11ShortcutService::X11ShortcutService(xcb_connection_t* connection, std::optional<std::string> storedKey,
+X11ShortcutService::X11ShortcutService(X11Display display, std::optional<std::string> storedKey,
                                        std::function<void(const std::string&)> store)
-    : connection_(connection), store_(std::move(store))
+    : display_(display), store_(std::move(store)), status_(texts::shortcutNotRegistered)
 {
-    if (storedKey && !storedKey->empty())
+    if (storedKey && isShortcutKey(*storedKey))
         key_ = *storedKey;
 }
 
@@ -53,25 +39,21 @@ X11ShortcutService::~X11ShortcutService()
 
 int X11ShortcutService::grab(const std::string& letter, Grab& out)
 {
-    if (!connection_)
-        return -1;
-    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection_),
+    xcb_connection_t* c = display_.connection();
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(c),
                                                                               &xcb_key_symbols_free);
     // Letters' keysyms are their lower-case ASCII codes.
     auto keysym = static_cast<xcb_keysym_t>(std::tolower(static_cast<unsigned char>(letter[0])));
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym),
-                                                               &std::free);
+    XcbPtr<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym));
     if (!codes || codes.get()[0] == XCB_NO_SYMBOL)
-        return -1;
+        return noKeycode;
     out.keycode = codes.get()[0];
-    xcb_window_t root = rootWindow(connection_);
     int failure = 0;
     for (std::uint16_t variant : lockVariants) {
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(connection_, 1, root, static_cast<std::uint16_t>(baseModifiers | variant),
+        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, display_.root(), static_cast<std::uint16_t>(baseModifiers | variant),
                                                         out.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
             failure = error->error_code;
-            std::free(error);
             break;
         }
     }
@@ -82,26 +64,22 @@ int X11ShortcutService::grab(const std::string& letter, Grab& out)
 
 void X11ShortcutService::ungrab(const Grab& grabbed)
 {
-    if (!connection_)
-        return;
-    xcb_window_t root = rootWindow(connection_);
+    xcb_connection_t* c = display_.connection();
     for (std::uint16_t variant : lockVariants)
-        xcb_ungrab_key(connection_, grabbed.keycode, root, static_cast<std::uint16_t>(baseModifiers | variant));
-    xcb_flush(connection_);
+        xcb_ungrab_key(c, grabbed.keycode, display_.root(), static_cast<std::uint16_t>(baseModifiers | variant));
+    xcb_flush(c);
 }
 
 bool X11ShortcutService::registerKey(const std::optional<std::string>& key)
 {
     std::string k = key.value_or(key_);
-    const auto& allowed = allowedKeys();
-    if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
+    if (!isShortcutKey(k))
         return false;
     if (k == key_ && current_)
         return true;
     Grab next;
-    int error = grab(k, next);
-    if (error != 0) {
-        status_ = dash(k) + " unavailable (" + std::to_string(error) + "). Choose another shortcut; the menu bar still works.";
+    if (int error = grab(k, next); error != 0) {
+        status_ = texts::shortcutUnavailable(k, error);
         return false;
     }
     if (current_ && current_->keycode != next.keycode)
@@ -110,16 +88,40 @@ bool X11ShortcutService::registerKey(const std::optional<std::string>& key)
     key_ = k;
     if (store_)
         store_(k);
-    status_ = dash(k) + " registered";
+    status_ = texts::shortcutRegistered(k);
     return true;
+}
+
+void X11ShortcutService::regrabAfterMappingChange()
+{
+    if (!current_)
+        return;
+    // The old key code may now be another key: release it and grab the letter where it is now.
+    ungrab(*current_);
+    current_.reset();
+    Grab next;
+    if (int error = grab(key_, next); error != 0) {
+        status_ = texts::shortcutUnavailable(key_, error);
+        return;
+    }
+    current_ = next;
+    status_ = texts::shortcutRegistered(key_);
 }
 
 bool X11ShortcutService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (!current_ || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+    if (eventType != QByteArrayLiteral("xcb_generic_event_t"))
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+        // Qt refreshes its own key tables on this event first; grab once it has.
+        if (mapping->request == XCB_MAPPING_KEYBOARD)
+            QTimer::singleShot(0, &context_, [this] { regrabAfterMappingChange(); });
+        return false;
+    }
+    if (type != XCB_KEY_PRESS || !current_)
         return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
     auto state = static_cast<std::uint16_t>(press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2));

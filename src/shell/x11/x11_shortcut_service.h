@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/bridge/shortcut_service.h"
+#include "shell/x11/x11_display.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -10,21 +12,17 @@
 #include <string>
 #include <vector>
 
-struct xcb_connection_t;
-
 namespace sorvane {
 
-// The global shortcut Control + Alt + letter as an X11 key grab on the root window (with the
-// NumLock and CapsLock variants). Without an X11 connection nothing can be grabbed and
-// registration fails with the status text; the tray icon still works.
+// The global shortcut Ctrl+Alt+letter as a key grab on the root window over Qt's own xcb
+// connection, with the CapsLock and NumLock variants so that it fires whatever the lock keys
+// are. Each grab is checked: a key another program holds (BadAccess) keeps the previous shortcut
+// and puts the X error code in the status. After a keyboard-mapping change the key is grabbed
+// again under its new key code.
 class X11ShortcutService : public ShortcutService, public QAbstractNativeEventFilter {
 public:
-    // The letters that may be chosen.
-    static const std::vector<std::string>& allowedKeys();
-
-    // `connection` may be null (not on X11). `storedKey` is the saved letter, if any; `store`
-    // saves a newly registered one.
-    X11ShortcutService(xcb_connection_t* connection, std::optional<std::string> storedKey,
+    // `storedKey` is the saved letter, if any; `store` saves a newly registered one.
+    X11ShortcutService(X11Display display, std::optional<std::string> storedKey,
                        std::function<void(const std::string&)> store);
     ~X11ShortcutService() override;
 
@@ -42,13 +40,15 @@ private:
     // Grabs the letter; returns 0 on success or the X error code.
     int grab(const std::string& letter, Grab& out);
     void ungrab(const Grab& grab);
+    void regrabAfterMappingChange();
 
-    xcb_connection_t* connection_;
+    X11Display display_;
+    QObject context_; // for calls deferred to the event loop
     std::function<void(const std::string&)> store_;
     std::function<void()> onTrigger_;
     std::optional<Grab> current_;
     std::string key_ = "C";
-    std::string status_ = "Not registered";
+    std::string status_;
 };
 
 } // namespace sorvane

@@ -1,51 +1,198 @@
 #include "shell/native_policies.h"
 
+#include "row_name.h"
+
 #include <gtest/gtest.h>
 
-namespace sorvane::NativePolicies {
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+
+namespace sorvane {
+
+void PrintTo(const ScreenRect& r, std::ostream* out)
+{
+    *out << "{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
+
+namespace NativePolicies {
 namespace {
 
-TEST(RadialFrame, StaysEightInsideTheVisibleArea)
+// A 1440 x 900 screen whose visible frame leaves a 25-point bar at the top (y upward).
+constexpr ScreenRect desktop{0, 0, 1440, 875};
+
+struct FrameRow {
+    const char* name;
+    ScreenPoint pointer;
+    ScreenRect visible;
+    std::optional<ScreenRect> file;
+    ScreenRect expected;
+};
+
+void PrintTo(const FrameRow& row, std::ostream* out)
 {
-    // An icon 100 points from the right edge: the wheel shifts left and no longer centres on it.
-    ScreenRect icon{1440 - 100 - 32, 300, 64, 64};
-    ScreenRect frame = radialFrame({0, 0}, {0, 0, 1440, 900}, 460, icon);
-    EXPECT_EQ(frame, (ScreenRect{1440 - 8 - 460, 332 - 230, 460, 460}));
+    *out << row.name;
 }
 
-TEST(RadialFrame, DiameterShrinksToTheVisibleHeight)
+class RadialFrameTable : public testing::TestWithParam<FrameRow> {};
+
+TEST_P(RadialFrameTable, PlacesTheWheel)
 {
-    ScreenRect frame = radialFrame({500, 200}, {0, 0, 1440, 400}, 460, std::nullopt);
-    EXPECT_EQ(frame.width, 384);
-    EXPECT_EQ(frame.height, 384);
-    EXPECT_EQ(frame.y, 8);
+    const FrameRow& row = GetParam();
+    EXPECT_EQ(radialFrame(row.pointer, row.visible, 460, row.file), row.expected);
 }
 
-TEST(PaletteFrame, BesideThePointer)
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RadialFrameTable,
+    testing::Values(
+        FrameRow{"centred on the pointer", {700, 400}, desktop, std::nullopt, {470, 170, 460, 460}},
+        FrameRow{"centred on the file, not the pointer", {10, 10}, desktop, ScreenRect{600, 300, 64, 64},
+                 {402, 102, 460, 460}},
+        // An icon 100 from the right edge: shifted left to stay 8 inside; no longer centred on it.
+        FrameRow{"icon near the right edge", {0, 0}, desktop, ScreenRect{1440 - 100 - 32, 300, 64, 64},
+                 {1440 - 8 - 460, 102, 460, 460}},
+        FrameRow{"pointer near the bottom left corner", {20, 20}, desktop, std::nullopt, {8, 8, 460, 460}},
+        FrameRow{"pointer near the top", {700, 870}, desktop, std::nullopt, {470, 875 - 8 - 460, 460, 460}},
+        // A visible frame 400 high: the diameter becomes 400 - 16.
+        FrameRow{"short screen", {500, 200}, {0, 0, 1440, 400}, std::nullopt, {308, 8, 384, 384}},
+        FrameRow{"visible frame not at the origin", {1500, 400}, {1440, 100, 1280, 700}, std::nullopt,
+                 {1448, 170, 460, 460}},
+        FrameRow{"no room at all keeps one point", {5, 5}, {0, 0, 10, 10}, std::nullopt, {8, 8, 1, 1}}),
+    test::RowName());
+
+class PaletteFrameTable : public testing::TestWithParam<FrameRow> {};
+
+TEST_P(PaletteFrameTable, PlacesThePanel)
 {
-    // Near the right edge a 380-wide panel opens 14 to the left, its top 24 above the pointer.
-    EXPECT_EQ(paletteFrame({1400, 300}, {0, 0, 1440, 900}, 510, 380, std::nullopt),
-              (ScreenRect{1400 - 380 - 14, 276, 380, 510}));
-    EXPECT_EQ(paletteFrame({100, 300}, {0, 0, 1440, 900}, 510, 380, std::nullopt), (ScreenRect{114, 276, 380, 510}));
+    const FrameRow& row = GetParam();
+    EXPECT_EQ(paletteFrame(row.pointer, row.visible, 510, 380, row.file), row.expected);
 }
 
-TEST(PaletteFrame, AroundTheFile)
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PaletteFrameTable,
+    testing::Values(
+        // Without a file: top edge 24 above the pointer, 14 to its right.
+        FrameRow{"right of the pointer", {300, 700}, desktop, std::nullopt, {314, 700 - 510 + 24, 380, 510}},
+        // Near the right edge a 380-wide panel opens 14 to the left, its top still 24 above.
+        FrameRow{"left of the pointer near the right edge", {1300, 700}, desktop, std::nullopt,
+                 {1300 - 380 - 14, 214, 380, 510}},
+        FrameRow{"pointer low on the screen is clamped up", {300, 100}, desktop, std::nullopt, {314, 12, 380, 510}},
+        // With a file: right of it, 12 away, top 12 above the file's top.
+        FrameRow{"right of the file", {0, 0}, desktop, ScreenRect{100, 500, 64, 64}, {176, 564 + 12 - 510, 380, 510}},
+        FrameRow{"left of the file near the right edge", {0, 0}, desktop, ScreenRect{1200, 500, 64, 64},
+                 {1200 - 380 - 12, 66, 380, 510}},
+        // Too narrow on both sides: centred on the file and below it, 12 away.
+        FrameRow{"centred below the file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 600, 64, 64},
+                 {20, 600 - 510 - 12, 380, 510}},
+        // ...or above it when there is no room below.
+        FrameRow{"centred above the file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 200, 64, 64},
+                 {20, 276, 380, 510}},
+        FrameRow{"centred on a file at the left edge is clamped", {0, 0}, {0, 0, 420, 875}, ScreenRect{0, 600, 40, 40},
+                 {12, 78, 380, 510}},
+        FrameRow{"panel larger than the area shrinks to it", {100, 100}, {0, 0, 300, 400}, std::nullopt,
+                 {12, 12, 276, 376}}),
+    test::RowName());
+
+TEST(AppKitFrame, FlipsAroundThePrimaryScreenTop)
 {
-    struct Row {
-        const char* name;
-        ScreenRect visible;
-        ScreenRect file;
-        ScreenRect expected;
-    };
-    const Row rows[] = {
-        {"right of the file", {0, 0, 1440, 900}, {100, 100, 64, 64}, {176, 88, 380, 300}},
-        {"left of the file", {0, 0, 1440, 900}, {1300, 100, 64, 64}, {1300 - 380 - 12, 88, 380, 300}},
-        {"centred below", {0, 0, 420, 900}, {20, 100, 64, 64}, {12, 176, 380, 300}},
-        {"centred above", {0, 0, 420, 800}, {20, 700, 64, 64}, {12, 700 - 300 - 12, 380, 300}},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(paletteFrame({0, 0}, row.visible, 300, 380, row.file), row.expected) << row.name;
+    // A 64-point icon whose top-left is 100 below the top of a 900-high primary screen.
+    EXPECT_EQ(appKitFrame({300, 100, 64, 64}, 900), (ScreenRect{300, 736, 64, 64}));
+    // The flip is its own inverse, so the same function converts back.
+    EXPECT_EQ(appKitFrame(appKitFrame({300, 100, 64, 32}, 900), 900), (ScreenRect{300, 100, 64, 32}));
 }
+
+// A point of the view given in the UI's y-downward coordinates, against the y-upward outline.
+bool reacts(const QPainterPath& path, Size size, double x, double yDown)
+{
+    return path.contains(QPointF(x, size.height - yDown));
+}
+
+TEST(WheelMaterialPath, HoldsTheSegmentsTheNameBoxAndTheButtons)
+{
+    Size size{460, 460};
+    QPainterPath path = wheelMaterialPath(size, 8);
+    double c = 230;
+    double R = 230 - 14;
+    double r = 0.218 * 460;
+    double ring = (R + r) / 2;
+    // Entry 0 straight up, entry 2 straight right (y downward), on the ring.
+    EXPECT_TRUE(reacts(path, size, c, c - ring));
+    EXPECT_TRUE(reacts(path, size, c + ring, c));
+    // The gap between two neighbours, at entry boundaries (every 45 degrees from 22.5).
+    double gap = -std::numbers::pi / 2 + std::numbers::pi / 8;
+    EXPECT_FALSE(reacts(path, size, c + ring * std::cos(gap), c + ring * std::sin(gap)));
+    // Outside the outer radius and inside the inner one, away from the boxes: transparent.
+    EXPECT_FALSE(reacts(path, size, c, c - R - 4));
+    EXPECT_FALSE(reacts(path, size, 10, 10));
+    EXPECT_FALSE(reacts(path, size, c - 60, c));
+    // The name box (144 x 40 at c + (-72, 28)) and the four 24-point buttons at c.y - 73.
+    EXPECT_TRUE(reacts(path, size, c, c + 48));
+    for (double left : {-57.0, -27.0, 3.0, 33.0})
+        EXPECT_TRUE(reacts(path, size, c + left + 12, c - 73 + 12)) << left;
+    EXPECT_FALSE(reacts(path, size, c - 57 + 27, c - 73 + 12)) << "between two buttons";
+}
+
+TEST(WheelMaterialPath, OneEntrySpansTheRingButItsGap)
+{
+    Size size{460, 460};
+    QPainterPath path = wheelMaterialPath(size, 1);
+    double ring = (216 + 0.218 * 460) / 2;
+    // The segment is centred straight up, so its one 0.035-radian gap is straight down.
+    EXPECT_TRUE(reacts(path, size, 230, 230 - ring)) << "up";
+    EXPECT_TRUE(reacts(path, size, 230 - ring, 230)) << "left";
+    EXPECT_TRUE(reacts(path, size, 230 + ring, 230)) << "right";
+    EXPECT_FALSE(reacts(path, size, 230, 230 + ring)) << "the gap, straight down";
+}
+
+TEST(WheelMaterialPath, IsEmptyWithoutEntries)
+{
+    EXPECT_TRUE(wheelMaterialPath({460, 460}, 0).isEmpty());
+    EXPECT_TRUE(wheelMaterialPath({460, 460}, -3).isEmpty());
+}
+
+TEST(WheelMaterialPath, CentresInANonSquareView)
+{
+    Size size{600, 460};
+    QPainterPath path = wheelMaterialPath(size, 4);
+    // The side is the smaller dimension; the wheel sits in the middle of the wider view.
+    EXPECT_TRUE(reacts(path, size, 300, 230 - 150));
+    EXPECT_FALSE(reacts(path, size, 60, 230));
+}
+
+struct GestureRow {
+    const char* name;
+    std::vector<std::string> classes;
+    bool shift;
+    bool secondary;
+    bool offered;
+};
+
+void PrintTo(const GestureRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class GestureTable : public testing::TestWithParam<GestureRow> {};
+
+TEST_P(GestureTable, OffersThePaletteOnlyForShiftRightClickInAFileManager)
+{
+    const GestureRow& row = GetParam();
+    EXPECT_EQ(shouldOfferPointerPalette(row.classes, row.shift, row.secondary), row.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GestureTable,
+                         testing::Values(GestureRow{"nautilus", {"org.gnome.Nautilus", "Org.gnome.Nautilus"}, true, true, true},
+                                         GestureRow{"thunar by class", {"thunar", "Thunar"}, true, true, true},
+                                         GestureRow{"letter case ignored", {"DOLPHIN"}, true, true, true},
+                                         GestureRow{"pcmanfm_qt", {"pcmanfm-qt"}, true, true, true},
+                                         GestureRow{"caja_and_nemo", {"x", "Caja"}, true, true, true},
+                                         GestureRow{"another application", {"firefox", "Firefox"}, true, true, false},
+                                         GestureRow{"without shift", {"nemo"}, false, true, false},
+                                         GestureRow{"without the secondary button", {"nemo"}, true, false, false},
+                                         GestureRow{"no active window", {}, true, true, false}),
+                         test::RowName());
 
 } // namespace
-} // namespace sorvane::NativePolicies
+} // namespace NativePolicies
+} // namespace sorvane

@@ -1,0 +1,25 @@
+#include "shell/instance_requests.h"
+
+#include "core/bridge/bridge.h"
+#include "shell/file_manager_selection_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace sorvane {
+
+std::optional<std::string> applyInstanceRequest(const InstanceRequest& request, Bridge& bridge,
+                                                FileManagerSelectionService& selection,
+                                                const std::function<void()>& quit)
+{
+    if (request.command == "quit") {
+        QTimer::singleShot(0, QCoreApplication::instance(), quit);
+        return std::nullopt;
+    }
+    if (request.command == "select" && !bridge.hasActiveJob())
+        selection.handOver(request.paths());
+    bridge.open(true, std::nullopt);
+    return std::nullopt;
+}
+
+} // namespace sorvane

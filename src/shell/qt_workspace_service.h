@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/bridge/workspace_service.h"
+
+#include <functional>
+
+namespace sorvane {
+
+// The file manager (reveal through org.freedesktop.FileManager1, else the folder is opened),
+// default applications, the clipboard and the desktop's reduce-motion setting.
+class QtWorkspaceService : public WorkspaceService {
+public:
+    explicit QtWorkspaceService(std::function<bool()> reduceMotion) : reduceMotion_(std::move(reduceMotion)) {}
+    void reveal(const std::vector<std::filesystem::path>& files) override;
+    void open(const std::filesystem::path& file) override;
+    void setClipboardText(const std::string& text) override;
+    bool reduceMotion() const override { return reduceMotion_ && reduceMotion_(); }
+
+private:
+    std::function<bool()> reduceMotion_;
+};
+
+} // namespace sorvane

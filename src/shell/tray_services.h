@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/bridge/bridge.h"
+#include "shell/desktop_backend.h"
+#include "shell/desktop_settings.h"
+#include "shell/file_manager_selection_service.h"
+#include "shell/qt_palette_window_service.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace sorvane {
+
+// Everything the tray application's bridge works with, built from the session's desktop
+// backend: the palette windows, the selection service (kept by pointer so that `sorvane select`
+// can hand files to it) and the bridge's services.
+struct TrayServices {
+    std::shared_ptr<QtPaletteWindowService> palette;
+    FileManagerSelectionService* selection = nullptr;
+    BridgeServices bridge;
+};
+
+TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& settings,
+                               const std::filesystem::path& executable);
+
+} // namespace sorvane

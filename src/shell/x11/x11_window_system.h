@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/window_system.h"
+#include "shell/x11/x11_display.h"
+
+namespace sorvane {
+
+class X11RawInput;
+
+// The window system of an X11 session: the EWMH active window and activation, WM_CLASS, the
+// SHAPE extension's input shape, KWin's blur-behind region, the compositor's selection and raw
+// pointer presses. Requests go over Qt's own connection, presses over sorvane's raw-input one.
+class X11WindowSystem : public WindowSystem {
+public:
+    // `rawInput` may be null (no XInput 2.2): then presses elsewhere cannot be watched.
+    X11WindowSystem(X11Display display, std::shared_ptr<X11RawInput> rawInput);
+    ~X11WindowSystem() override;
+
+    std::optional<WindowId> activeWindow() const override;
+    std::vector<std::string> windowClasses(WindowId window) const override;
+    std::optional<std::int64_t> windowProcess(WindowId window) const override;
+    void activate(WindowId window) override;
+    void setInputRegion(QWidget& window, const std::optional<QRegion>& region) override;
+    bool setBlurRegion(QWidget& window, const std::optional<QRegion>& region) override;
+    bool compositing() const override;
+    std::unique_ptr<PressWatch> watchPresses(std::function<void(Press)> onPress) override;
+
+private:
+    X11Display display_;
+    std::shared_ptr<X11RawInput> rawInput_;
+    bool shapeAvailable_ = false;
+};
+
+} // namespace sorvane

@@ -1,0 +1,266 @@
+#include "shell/instance_channel.h"
+#include "shell/private_folder.h"
+
+#include "row_name.h"
+#include "support/fixture_files.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+namespace {
+
+using test::TempFolder;
+
+unsigned modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+struct FolderRow {
+    const char* name;
+    // Prepares the path (or leaves it missing); returns the path to check.
+    std::function<std::filesystem::path(const TempFolder&)> prepare;
+    const char* refusal; // empty: accepted
+};
+
+void PrintTo(const FolderRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PrivateFolderTable : public testing::TestWithParam<FolderRow> {};
+
+TEST_P(PrivateFolderTable, AcceptsOnlyAFolderOfThisUserWithMode0700)
+{
+    TempFolder temp;
+    std::filesystem::path folder = GetParam().prepare(temp);
+    std::string refusal = GetParam().refusal;
+    if (refusal.empty()) {
+        ensurePrivateFolder(folder);
+        EXPECT_EQ(modeOf(folder), 0700u);
+        return;
+    }
+    try {
+        ensurePrivateFolder(folder);
+        FAIL() << "accepted " << folder;
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << e.what();
+    }
+}
+
+std::filesystem::path missingFolder(const TempFolder& temp)
+{
+    return temp / "sorvane";
+}
+
+std::filesystem::path folderWithMode(const TempFolder& temp, mode_t mode)
+{
+    std::filesystem::path folder = temp / "sorvane";
+    ::mkdir(folder.c_str(), 0700);
+    ::chmod(folder.c_str(), mode);
+    return folder;
+}
+
+std::filesystem::path linkToPrivateFolder(const TempFolder& temp)
+{
+    ::mkdir((temp / "real").c_str(), 0700);
+    std::filesystem::create_directory_symlink(temp / "real", temp / "sorvane");
+    return temp / "sorvane";
+}
+
+std::filesystem::path plainFile(const TempFolder& temp)
+{
+    return test::writeFile(temp / "sorvane", "x");
+}
+
+std::filesystem::path folderOfAnotherUser(const TempFolder& temp)
+{
+    // As root, hand a folder to another user; otherwise /root is one.
+    if (::getuid() != 0)
+        return "/root";
+    std::filesystem::path folder = folderWithMode(temp, 0700);
+    if (::chown(folder.c_str(), 65534, 65534) != 0)
+        throw std::runtime_error("chown failed");
+    return folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PrivateFolderTable,
+    testing::Values(FolderRow{"missing is created 0700", missingFolder, ""},
+                    FolderRow{"ours and 0700", [](const TempFolder& temp) { return folderWithMode(temp, 0700); }, ""},
+                    FolderRow{"pre-created open to everyone",
+                              [](const TempFolder& temp) { return folderWithMode(temp, 0777); }, "is open to other users"},
+                    FolderRow{"group readable", [](const TempFolder& temp) { return folderWithMode(temp, 0750); },
+                              "is open to other users"},
+                    FolderRow{"a link to a private folder", linkToPrivateFolder, "is a symbolic link"},
+                    FolderRow{"a file", plainFile, "is not a folder"},
+                    FolderRow{"owned by another user", folderOfAnotherUser, "belongs to another user"}),
+    test::RowName());
+
+struct DecodeRow {
+    const char* name;
+    const char* json;
+    bool valid;
+};
+
+void PrintTo(const DecodeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class DecodeTable : public testing::TestWithParam<DecodeRow> {};
+
+TEST_P(DecodeTable, AcceptsOnlyWellFormedRequests)
+{
+    EXPECT_EQ(InstanceChannel::decode(GetParam().json).has_value(), GetParam().valid) << GetParam().json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DecodeTable,
+    testing::Values(
+        DecodeRow{"open", R"({"command":"open","arguments":[],"workingDirectory":"/home/a"})", true},
+        DecodeRow{"select", R"({"command":"select","arguments":["a.pdf","/b"],"workingDirectory":"/home/a"})", true},
+        DecodeRow{"quit", R"({"command":"quit","arguments":[],"workingDirectory":"/"})", true},
+        DecodeRow{"select without files", R"({"command":"select","arguments":[],"workingDirectory":"/"})", false},
+        DecodeRow{"open_with_files", R"({"command":"open","arguments":["a"],"workingDirectory":"/"})", false},
+        DecodeRow{"unknown_command", R"({"command":"run","arguments":[],"workingDirectory":"/"})", false},
+        DecodeRow{"relative_working_directory", R"({"command":"open","arguments":[],"workingDirectory":"home"})", false},
+        DecodeRow{"empty_argument", R"({"command":"select","arguments":[""],"workingDirectory":"/"})", false},
+        DecodeRow{"number_argument", R"({"command":"select","arguments":[3],"workingDirectory":"/"})", false},
+        DecodeRow{"missing_key", R"({"command":"open","arguments":[]})", false},
+        DecodeRow{"not_json", "open\0/a", false}, DecodeRow{"array", "[1,2]", false}),
+    test::RowName());
+
+TEST(InstanceRequest, ResolvesRelativeArgumentsAgainstTheCallersFolder)
+{
+    InstanceRequest request{"select", {"Relatório.final.pdf", "../a.tar.gz", "/abs/x.png"}, "/home/u/docs"};
+    auto decoded = InstanceChannel::decode(InstanceChannel::encode(request));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->paths(), (std::vector<std::filesystem::path>{"/home/u/docs/Relatório.final.pdf",
+                                                                     "/home/u/a.tar.gz", "/abs/x.png"}));
+}
+
+// Points XDG_RUNTIME_DIR at a temporary folder while it lives.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+    {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old)
+            old_ = old;
+        ::setenv("XDG_RUNTIME_DIR", temp_.path().c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        if (old_)
+            ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    const TempFolder& temp() const { return temp_; }
+
+private:
+    TempFolder temp_;
+    std::optional<std::string> old_;
+};
+
+// Runs an instance's channel on its own thread, so that the blocking client can talk to it.
+class ServerThread {
+public:
+    explicit ServerThread(InstanceChannel::Handler handler)
+    {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        std::promise<bool> listening;
+        QMetaObject::invokeMethod(&context_, [&] {
+            channel_ = std::make_unique<InstanceChannel>();
+            listening.set_value(channel_->listen(handler));
+        });
+        listening_ = listening.get_future().get();
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(&context_, [this] { channel_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    bool listening() const { return listening_; }
+
+private:
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<InstanceChannel> channel_;
+    bool listening_ = false;
+};
+
+TEST(InstanceChannel, CarriesARequestAndItsAnswer)
+{
+    RuntimeFolder runtime;
+    std::vector<InstanceRequest> received;
+    std::mutex mutex;
+    ServerThread server([&](const InstanceRequest& request) -> std::optional<std::string> {
+        std::lock_guard lock(mutex);
+        received.push_back(request);
+        if (request.command == "open")
+            return std::string("sorvane is busy.");
+        return std::nullopt;
+    });
+    ASSERT_TRUE(server.listening());
+    EXPECT_EQ(modeOf(InstanceChannel::folder()), 0700u);
+
+    InstanceRequest select{"select", {"a.pdf"}, "/tmp"};
+    EXPECT_EQ(InstanceChannel::send(select), InstanceChannel::Delivery::delivered);
+    // A refusal comes back as the instance's text.
+    try {
+        InstanceChannel::send({"open", {}, "/tmp"});
+        ADD_FAILURE() << "the refusal was not reported";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "sorvane is busy.");
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].paths(), std::vector<std::filesystem::path>{"/tmp/a.pdf"});
+}
+
+TEST(InstanceChannel, IsOneInstancePerUser)
+{
+    RuntimeFolder runtime;
+    ServerThread first([](const InstanceRequest&) { return std::nullopt; });
+    ASSERT_TRUE(first.listening());
+    InstanceChannel second;
+    EXPECT_FALSE(second.listen([](const InstanceRequest&) { return std::nullopt; }));
+}
+
+TEST(InstanceChannel, FindsNoInstanceWhenNoneRuns)
+{
+    RuntimeFolder runtime;
+    EXPECT_EQ(InstanceChannel::send({"quit", {}, "/"}, 200), InstanceChannel::Delivery::noInstance);
+}
+
+TEST(InstanceChannel, NeverUsesAFolderOthersCanEnter)
+{
+    // Another user pre-created the folder open to everyone and could have put a socket there.
+    RuntimeFolder runtime;
+    std::filesystem::path folder = runtime.temp() / "sorvane";
+    ::mkdir(folder.c_str(), 0700);
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_THROW(InstanceChannel::send({"select", {"/secret.pdf"}, "/"}, 200), std::runtime_error);
+    InstanceChannel channel;
+    EXPECT_THROW(channel.listen([](const InstanceRequest&) { return std::nullopt; }), std::runtime_error);
+    EXPECT_EQ(modeOf(folder), 0777u) << "the folder is left as it was";
+}
+
+} // namespace
+} // namespace sorvane
