@@ -1,70 +1,78 @@
 #!/usr/bin/env bash
-# Drives the real tray application under Xvfb: one instance per user, the global shortcut opens
-# the palette, `sorvane select` hands files to the running instance, `sorvane quit` ends it.
-# Screenshots are saved in the build folder.
+# The tray application as the user meets it, in a private desktop session (x_session.sh): one
+# instance per user, the global shortcut (with the lock keys, not without Alt), `sorvane select`
+# and `sorvane open` from the command line, quitting by `sorvane quit` and by SIGTERM, and a
+# second user's instance on the same display that cannot get the shortcut.
 set -euo pipefail
-sorvane=$1
+sorvane=$(readlink -f "$1")
 shots=$2
+here=$(dirname "$0")
+. "$here/lib.sh"
 mkdir -p "$shots"
+fresh_home
+trap 'cleanup_processes ${other_pid:-}; rm -rf "$work"' EXIT
 
-work=$(mktemp -d)
-display=":$((100 + RANDOM % 800))"
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-wait_for() { # wait_for SECONDS COMMAND...
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-wait_for 10 xdpyinfo || wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
-
-"$sorvane" >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for 20 test -S "$XDG_RUNTIME_DIR/sorvane/instance" || fail "the instance socket did not appear"
-
-# A second instance refuses to start.
-"$sorvane" 2>"$work/second.log" || true
+start_sorvane
+"$sorvane" 2>"$work/second.log" || fail "a second start did not exit 0"
 grep -q "already running" "$work/second.log" || fail "a second instance started"
+palette_hidden || fail "the palette is visible before any request"
 
-visible() { xdotool search --onlyvisible --name '^sorvane$' >/dev/null 2>&1; }
-visible && fail "the palette is visible before any request"
-
-# The shortcut opens the palette.
+# The shortcut opens the palette; without a file manager in front there are no files.
 xdotool mousemove 300 300
 xdotool key ctrl+alt+c
-wait_for 10 visible || fail "Control+Alt+C did not open the palette"
-import -window root "$shots/shortcut.png" 2>/dev/null || true
-
-# Escape dismisses it; another letter does nothing.
+wait_for 5 palette_sized 320 300 || fail "Ctrl+Alt+C did not open the drop palette ($(palette_geometry))"
+shot 1-shortcut
 xdotool key Escape
-wait_for 5 bash -c '! xdotool search --onlyvisible --name "^sorvane$"' || fail "Escape did not hide the palette"
-xdotool key ctrl+alt+z
-sleep 1
-visible && fail "an unregistered shortcut opened the palette"
+wait_for 5 palette_hidden || fail "Escape did not hide the palette"
 
-# A selection from the file manager's action reaches the running instance.
+# Not without Alt, and not another letter.
+xdotool key ctrl+c ctrl+alt+z
+sleep 0.3
+palette_hidden || fail "Ctrl+C or Ctrl+Alt+Z opened the palette"
+
+# Whatever the lock keys are.
+for lock in Caps_Lock Num_Lock; do
+  xdotool key "$lock"
+  xdotool key ctrl+alt+c
+  wait_for 5 palette_visible || fail "Ctrl+Alt+C with $lock on did not open the palette"
+  xdotool key Escape
+  wait_for 5 palette_hidden || fail "Escape with $lock on did not hide the palette"
+  xdotool key "$lock"
+done
+
+# A file manager's "Open with sorvane" hands files over: the wheel opens around the pointer.
 printf 'hello\n' > "$work/Relatório.final.txt"
-"$sorvane" select "$work/Relatório.final.txt" || fail "select failed"
-wait_for 10 visible || fail "select did not open the palette"
-import -window root "$shots/select.png" 2>/dev/null || true
+(cd "$work" && "$sorvane" select "Relatório.final.txt") || fail "select failed"
+wait_for 10 palette_sized 460 460 || fail "select did not open the wheel ($(palette_geometry))"
+read -r x y _ < <(palette_geometry)
+[ "$x" -eq $((300 - 230)) ] && [ "$y" -eq $((300 - 230)) ] || fail "the wheel is not centred on the pointer: $x $y"
+shot 2-select
+"$sorvane" open || fail "open failed"
 
-"$sorvane" quit || fail "quit failed"
-wait_for 10 bash -c "! kill -0 $app_pid" || fail "the instance did not quit"
-app_pid=
+# Quitting waits for the instance to end; then there is none to quit.
+stop_sorvane
 "$sorvane" quit 2>/dev/null && fail "quit succeeded with no instance running"
+
+# SIGTERM takes the same way out: a clean exit, the lock given up.
+start_sorvane
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "SIGTERM did not end the instance cleanly"
+app_pid=
+start_sorvane
+
+# Another user's instance on the same display cannot take the shortcut and says why.
+other_runtime=$(mktemp -d -p "$work")
+XDG_RUNTIME_DIR=$other_runtime XDG_CONFIG_HOME=$work/other "$sorvane" >"$work/other.log" 2>&1 &
+other_pid=$!
+wait_for 10 grep -q "unavailable" "$work/other.log" || fail "the second user's instance did not report the taken shortcut"
+grep -q "Ctrl+Alt+C unavailable (10). Choose another shortcut; the tray icon still works." "$work/other.log" ||
+  fail "unexpected status: $(cat "$work/other.log")"
+kill -TERM "$other_pid"; wait "$other_pid" || true; other_pid=
+
+# `sorvane select` starts the instance when none runs.
+stop_sorvane
+"$sorvane" select "$work/Relatório.final.txt" || fail "select did not start an instance"
+wait_for 10 palette_sized 460 460 || fail "the started instance did not open the wheel"
+app_pid=$(pgrep -n -f "^$sorvane\$" || true)
+"$sorvane" quit || fail "quit of the started instance failed"
 echo "tray end-to-end: passed"
