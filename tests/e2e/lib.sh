@@ -1,7 +1,12 @@
 # Helpers of the end-to-end scripts (sourced). They run inside x_session.sh, so DISPLAY and a
 # private session bus are set; each script gets its own HOME, runtime and config folders.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# fail MESSAGE: reports, keeps a screenshot of the screen as it was, and ends the script.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${shots:-}" ] && import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
 
 # wait_for SECONDS COMMAND...: polls every 50 ms until the command succeeds.
 wait_for() {

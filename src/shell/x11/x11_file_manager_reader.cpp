@@ -3,12 +3,12 @@
 #include "core/engine/conversion_failure.h"
 #include "shell/native_policies.h"
 #include "shell/shell_texts.h"
+#include "shell/uri_list.h"
 #include "shell/x11/x11_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -51,31 +51,15 @@ X11Clipboard::Content contentOfQt(const QMimeData& data, X11Display& display)
 
 } // namespace
 
-std::vector<std::filesystem::path> filesFromUriList(const std::string& text)
-{
-    std::vector<std::filesystem::path> files;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\0'))
-            line.pop_back();
-        // Comments, and the "copy" or "cut" line of gnome-copied-files.
-        if (line.empty() || line.front() == '#' || line == "copy" || line == "cut")
-            continue;
-        QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(line), QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile())
-            files.emplace_back(url.toLocalFile().toStdString());
-    }
-    return files;
-}
-
 X11FileManagerReader::X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard,
                                            Budgets budgets)
     : windows_(std::move(windows)), clipboard_(std::move(clipboard)), budgets_(budgets)
+{
+}
+
+X11FileManagerReader::X11FileManagerReader(std::shared_ptr<const WindowSystem> windows,
+                                           std::unique_ptr<X11Clipboard> clipboard)
+    : X11FileManagerReader(std::move(windows), std::move(clipboard), Budgets{})
 {
 }
 

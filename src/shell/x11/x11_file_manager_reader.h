@@ -23,10 +23,7 @@ public:
     };
 
     X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard, Budgets budgets);
-    X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard)
-        : X11FileManagerReader(std::move(windows), std::move(clipboard), Budgets{})
-    {
-    }
+    X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard);
     ~X11FileManagerReader() override;
 
     std::optional<Window> activeFileManager() override;
@@ -40,8 +37,5 @@ private:
     std::unique_ptr<X11Clipboard> clipboard_;
     Budgets budgets_;
 };
-
-// The local files of a text/uri-list or an x-special/gnome-copied-files text, in order.
-std::vector<std::filesystem::path> filesFromUriList(const std::string& text);
 
 } // namespace sorvane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+// The local files of a text/uri-list or an x-special/gnome-copied-files text, in order; other
+// URIs and comment lines are left out.
+std::vector<std::filesystem::path> filesFromUriList(const std::string& text);
+
+} // namespace sorvane

@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers of the X11 integration tests, which run inside the private desktop session of
+// tests/e2e/x_session.sh (Xvfb, openbox, D-Bus) on Qt's xcb platform.
+
+#include "shell/x11/x11_display.h"
+#include "support/fixture_files.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sorvane::test {
+
+// Qt's own X11 connection, as the tray application uses it.
+inline X11Display qtDisplay()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        throw std::runtime_error("not on X11: run inside tests/e2e/x_session.sh");
+    return X11Display(x11->connection(), firstRoot(x11->connection()));
+}
+
+// Runs Qt's event loop until the condition holds; false when the time ran out.
+inline bool processUntil(const std::function<bool()>& done, int limitMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs Qt's event loop for a while (to show that something does not happen).
+inline void processFor(int ms)
+{
+    processUntil([] { return false; }, ms);
+}
+
+// Runs xdotool with the arguments; throws when it fails.
+inline void xdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    runTool(argv);
+}
+
+inline std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A child process started with the arguments, ended when this goes.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& argv)
+    {
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (::posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + argv[0]);
+    }
+    ~Child()
+    {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t pid() const { return pid_; }
+    // True once the child has exited (with its status), while the event loop runs.
+    bool exited(int* status = nullptr)
+    {
+        int value = 0;
+        if (::waitpid(pid_, &value, WNOHANG) != pid_)
+            return false;
+        if (status)
+            *status = value;
+        exitedAlready_ = true;
+        return true;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool exitedAlready_ = false;
+};
+
+// The fake file manager of the end-to-end tests, listing `files`, logging to `log`.
+class FakeFileManager {
+public:
+    FakeFileManager(const std::filesystem::path& log, const std::vector<std::filesystem::path>& files)
+        : log_(log), child_(arguments(log, files))
+    {
+        if (!processUntil([&] { return readAll(log_).find("ready") != std::string::npos; }, 10000))
+            throw std::runtime_error("the fake file manager did not start");
+        // Let the window manager map and focus it.
+        processUntil([&] { return !activeClasses().empty() && activeClasses().back() == "Thunar"; }, 5000);
+    }
+    std::string log() const { return readAll(log_); }
+    static std::vector<std::string> activeClasses()
+    {
+        X11Display display = qtDisplay();
+        auto active = display.activeWindow();
+        return active ? display.windowClass(*active) : std::vector<std::string>{};
+    }
+
+private:
+    static std::vector<std::string> arguments(const std::filesystem::path& log,
+                                              const std::vector<std::filesystem::path>& files)
+    {
+        std::vector<std::string> argv{FAKE_FILE_MANAGER, log.string()};
+        for (const auto& file : files)
+            argv.push_back(file.string());
+        return argv;
+    }
+    std::filesystem::path log_;
+    Child child_;
+};
+
+} // namespace sorvane::test
