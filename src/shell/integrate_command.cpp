@@ -1,12 +1,14 @@
 #include "shell/integrate_command.h"
 
 #include "shell/desktop_entry.h"
-
-#include <sys/stat.h>
+#include "shell/thunar_actions.h"
 
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
 
 namespace sorvane {
 
@@ -32,39 +34,152 @@ const char* icon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64
 </svg>
 )";
 
-std::filesystem::path dataHomeFolder()
+// Thunar runs the command through a shell-like parser after putting in the files: the
+// executable is one single-quoted word, and a percent sign is doubled.
+std::string thunarCommand(const std::filesystem::path& executable)
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return data;
+    std::string command;
+    for (char c : shellWord(executable)) {
+        if (c == '%')
+            command += '%';
+        command += c;
+    }
+    return command + " select %F";
+}
+
+std::filesystem::path folderFromEnvironment(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && *value == '/')
+        return value;
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "/") / ".local" / "share";
+    return std::filesystem::path(home ? home : "/") / fallback;
+}
+
+enum class Change { none, installed, updated, removed };
+
+void report(std::ostream& out, Change change, const std::filesystem::path& path)
+{
+    static const char* const words[] = {"", "installed", "updated", "removed"};
+    if (change != Change::none)
+        out << words[static_cast<int>(change)] << ' ' << path.string() << '\n';
+}
+
+std::optional<std::string> currentContent(const std::filesystem::path& path)
+{
+    try {
+        return readTextFile(path);
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::no_such_file_or_directory)
+            return std::nullopt;
+        throw;
+    }
+}
+
+// Writes the file when its content differs; says what changed.
+Change install(const std::filesystem::path& path, const std::string& content, unsigned mode)
+{
+    auto current = currentContent(path);
+    std::error_code ec;
+    if (current == content) {
+        // Same text: only the mode may need putting right.
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), ec);
+        return Change::none;
+    }
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec)
+        throw std::system_error(ec, path.parent_path().string());
+    writeFileAtomically(path, content, mode);
+    return current ? Change::updated : Change::installed;
+}
+
+Change uninstall(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    bool removed = std::filesystem::remove(path, ec);
+    if (ec)
+        throw std::system_error(ec, path.string());
+    return removed ? Change::removed : Change::none;
+}
+
+Change mergeThunar(const std::filesystem::path& path, const std::filesystem::path& executable, bool remove)
+{
+    auto current = currentContent(path);
+    if (remove && !current)
+        return Change::none;
+    std::string next;
+    try {
+        next = remove ? withoutThunarAction(*current) : withThunarAction(current.value_or(""), thunarCommand(executable));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path.string() + " is left as it is: it is " + e.what() + ".");
+    }
+    if (current == next)
+        return Change::none;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    writeFileAtomically(path, next, 0644);
+    return current ? Change::updated : Change::installed;
 }
 
 } // namespace
 
-std::vector<IntegrationFile> integrationFiles(const std::filesystem::path& dataHome, const std::filesystem::path& executable)
+IntegrationFolders IntegrationFolders::fromEnvironment()
 {
+    return {folderFromEnvironment("XDG_DATA_HOME", ".local/share"), folderFromEnvironment("XDG_CONFIG_HOME", ".config")};
+}
+
+std::filesystem::path thunarActionsFile(const IntegrationFolders& folders)
+{
+    return folders.configHome / "Thunar" / "uca.xml";
+}
+
+std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders, const std::filesystem::path& executable)
+{
+    const std::filesystem::path& data = folders.dataHome;
     std::string exec = desktopExecArgument(executable.string());
+    std::string script = "#!/bin/sh\n# Opens the selected files in sorvane.\nexec " + shellWord(executable) + " select \"$@\"\n";
     return {
-        {dataHome / "applications" / "sorvane.desktop",
+        {data / "applications" / "sorvane.desktop",
          "[Desktop Entry]\nType=Application\nName=sorvane\nComment=Convert files locally\nIcon=sorvane\n"
          "Exec=" + exec + " select %F\nTryExec=" + exec + "\nTerminal=false\nCategories=Utility;\n"
          "MimeType=application/octet-stream;\nNoDisplay=false\n",
          false},
-        {dataHome / "icons" / "hicolor" / "scalable" / "apps" / "sorvane.svg", icon, false},
-        {dataHome / "nautilus" / "scripts" / "Open with sorvane",
-         "#!/bin/sh\nexec " + shellWord(executable) + " select \"$@\"\n", true},
-        {dataHome / "kio" / "servicemenus" / "sorvane.desktop",
+        {data / "icons" / "hicolor" / "scalable" / "apps" / "sorvane.svg", icon, false},
+        // Nautilus and Caja pass the selected files of their scripts as arguments.
+        {data / "nautilus" / "scripts" / "Open with sorvane", script, true},
+        {folders.configHome / "caja" / "scripts" / "Open with sorvane", script, true},
+        {data / "kio" / "servicemenus" / "sorvane.desktop",
          "[Desktop Entry]\nType=Service\nMimeType=application/octet-stream;\nActions=open\n"
          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n[Desktop Action open]\nName=Open with sorvane\nIcon=sorvane\n"
          "Exec=" + exec + " select %F\n",
          true},
-        {dataHome / "nemo" / "actions" / "sorvane.nemo_action",
+        {data / "nemo" / "actions" / "sorvane.nemo_action",
          "[Nemo Action]\nName=Open with sorvane\nComment=Convert the selected files\nExec=" + exec +
              " select %F\nIcon-Name=sorvane\nSelection=notnone\nExtensions=nodirs;\n",
          false},
+        // The file-manager actions that PCManFM, PCManFM-Qt and Caja's actions extension read.
+        {data / "file-manager" / "actions" / "sorvane.desktop",
+         "[Desktop Entry]\nType=Action\nName=Open with sorvane\nTooltip=Convert the selected files\nIcon=sorvane\n"
+         "Profiles=files;\n\n[X-Action-Profile files]\nMimeTypes=all/allfiles;\nSelectionCount=>0\n"
+         "Exec=" + exec + " select %F\n",
+         false},
     };
+}
+
+int runIntegration(const IntegrationFolders& folders, const std::filesystem::path& executable, bool remove,
+                   std::ostream& out, std::ostream& err)
+{
+    try {
+        for (const auto& file : integrationFiles(folders, executable))
+            report(out, remove ? uninstall(file.path) : install(file.path, file.content, file.executable ? 0755 : 0644),
+                   file.path);
+        report(out, mergeThunar(thunarActionsFile(folders), executable, remove), thunarActionsFile(folders));
+    } catch (const std::exception& e) {
+        out.flush();
+        err << e.what() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 int runIntegrateCommand(bool remove)
@@ -75,27 +190,7 @@ int runIntegrateCommand(bool remove)
         std::fprintf(stderr, "%s\n", ec.message().c_str());
         return 1;
     }
-    for (const auto& file : integrationFiles(dataHomeFolder(), executable)) {
-        if (remove) {
-            std::filesystem::remove(file.path, ec);
-            if (ec) {
-                std::fprintf(stderr, "%s: %s\n", file.path.c_str(), ec.message().c_str());
-                return 1;
-            }
-            continue;
-        }
-        std::filesystem::create_directories(file.path.parent_path(), ec);
-        std::ofstream out(file.path, std::ios::trunc);
-        out << file.content;
-        out.close();
-        if (ec || !out) {
-            std::fprintf(stderr, "%s: %s\n", file.path.c_str(), ec ? ec.message().c_str() : "could not be written");
-            return 1;
-        }
-        ::chmod(file.path.c_str(), file.executable ? 0755 : 0644);
-        std::printf("%s\n", file.path.c_str());
-    }
-    return 0;
+    return runIntegration(IntegrationFolders::fromEnvironment(), executable, remove, std::cout, std::cerr);
 }
 
 } // namespace sorvane

@@ -1,22 +1,37 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace sorvane {
 
-// The files `sorvane integrate` installs for the current user: the desktop entry, the icon and the
-// "Open with sorvane" actions of the common file managers.
+// The user's folders that `sorvane integrate` writes into.
+struct IntegrationFolders {
+    std::filesystem::path dataHome;   // $XDG_DATA_HOME, ~/.local/share
+    std::filesystem::path configHome; // $XDG_CONFIG_HOME, ~/.config
+    static IntegrationFolders fromEnvironment();
+};
+
+// One file `sorvane integrate` installs whole: the desktop entry, the icon and the "Open with
+// sorvane" actions of Nautilus, Caja, Nemo, Dolphin and PCManFM (which Caja's actions extension
+// reads too). Thunar's action is merged into its uca.xml instead (thunar_actions.h).
 struct IntegrationFile {
     std::filesystem::path path;
     std::string content;
     bool executable = false;
 };
 
-std::vector<IntegrationFile> integrationFiles(const std::filesystem::path& dataHome, const std::filesystem::path& executable);
+std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders, const std::filesystem::path& executable);
+std::filesystem::path thunarActionsFile(const IntegrationFolders& folders);
 
-// `sorvane integrate [--remove]`: writes (or removes) those files. Returns the exit code.
+// Installs (or with `remove` takes away) every integration for the user, printing one line per
+// file it changed ("installed", "updated" or "removed" and the path). Returns the exit code.
+int runIntegration(const IntegrationFolders& folders, const std::filesystem::path& executable, bool remove,
+                   std::ostream& out, std::ostream& err);
+
+// `sorvane integrate [--remove]` for this executable and the user's folders.
 int runIntegrateCommand(bool remove);
 
 } // namespace sorvane

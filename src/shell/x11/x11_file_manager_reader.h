@@ -17,9 +17,9 @@ class X11Clipboard;
 class X11FileManagerReader : public FileManagerReader {
 public:
     struct Budgets {
-        std::chrono::milliseconds save{600};
+        std::chrono::milliseconds save{800};
         std::chrono::milliseconds keysReleased{1500};
-        std::chrono::milliseconds answer{800};
+        std::chrono::milliseconds answer{1000};
     };
 
     X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard, Budgets budgets);
