@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTextStream>
 #include <QUrl>
 
@@ -37,9 +38,13 @@ class FileList : public QListWidget {
 public:
     FileList(Log& log, QStringList files) : log_(log), files_(std::move(files))
     {
+        // Icons with their names below, as file managers show a folder.
+        setViewMode(QListView::IconMode);
+        setIconSize(QSize(48, 48));
+        setGridSize(QSize(120, 90));
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         for (const QString& file : files_)
-            addItem(QUrl::fromLocalFile(file).fileName());
+            addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), QUrl::fromLocalFile(file).fileName()));
         selectAll();
         viewport()->installEventFilter(this);
     }

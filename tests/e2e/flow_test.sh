@@ -100,8 +100,23 @@ grep -q "press 1 640 242" "$work/fm.log" && fail "a click on a segment went thro
 shot 3-segment-click
 xdotool key Escape
 
-# `sorvane select` during nothing else opens the wheel for those files too; then quit.
+# `sorvane select` opens the wheel for those files too.
 "$sorvane" select "$pdf" || fail "select failed"
 wait_for 10 palette_sized 460 460 || fail "select did not open the wheel"
+xdotool key Escape
+wait_for 5 palette_hidden || fail "Escape did not hide the palette"
+
+# A file manager whose icons are in the accessibility tree: the wheel surrounds the selected
+# icon (at the top left, so the wheel is held 8 inside the screen) instead of the pointer.
+kill "$fm_pid"; wait "$fm_pid" 2>/dev/null || true
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$fake_fm" "$work/fm-accessible.log" "$pdf" &
+fm_pid=$!
+wait_for 10 grep -q ready "$work/fm-accessible.log" || fail "the accessible file manager did not start"
+wait_for 5 active_is_file_manager || fail "the accessible file manager is not the active window"
+xdotool mousemove 900 600
+xdotool key ctrl+alt+c
+wait_for 10 palette_sized 460 460 || fail "the wheel did not open over the accessible file manager"
+[ "$(palette_geometry | cut -d' ' -f1-2)" = "8 8" ] || fail "the wheel is not around the icon: $(palette_geometry)"
+shot 4-anchored
 stop_sorvane
 echo "flow end-to-end: passed"

@@ -42,6 +42,7 @@ palette_geometry() {
 palette_sized() { [ "$(palette_geometry | cut -d' ' -f3-)" = "$1 $2" ]; }
 
 active_window() { xdotool getactivewindow 2>/dev/null; }
+active_is_file_manager() { xprop -id "$(active_window)" WM_CLASS 2>/dev/null | grep -q '"Thunar"'; }
 
 # shot NAME: saves a screenshot of the whole screen as $shots/NAME.png.
 shot() { import -window root "$shots/$1.png"; }
