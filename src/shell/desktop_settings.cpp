@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
@@ -55,8 +56,9 @@ DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    // The whole message, read here: a slot with the signal's own argument types is not matched.
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     for (const auto& [nameSpace, key] : {animations, contrast, highContrast})
         read(nameSpace, key);
 }
@@ -74,9 +76,12 @@ void DesktopSettings::read(const QString& nameSpace, const QString& key)
     });
 }
 
-void DesktopSettings::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+void DesktopSettings::settingChanged(const QDBusMessage& message)
 {
-    setPortalValue(nameSpace, key, value.variant());
+    // SettingChanged(s namespace, s key, v value)
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3)
+        setPortalValue(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2));
 }
 
 void DesktopSettings::setPortalValue(const QString& nameSpace, const QString& key, const QVariant& value)

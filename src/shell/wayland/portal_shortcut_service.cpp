@@ -78,9 +78,9 @@ PortalShortcutService::PortalShortcutService(std::optional<std::string> storedKe
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (storedKey && isShortcutKey(*storedKey))
         key_ = *storedKey;
+    // The whole message, read here: a slot with the signal's own argument types is not matched.
     QDBusConnection::sessionBus().connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"),
-                                          this,
-                                          SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                                          this, SLOT(activated(QDBusMessage)));
 }
 
 PortalShortcutService::~PortalShortcutService() = default;
@@ -153,10 +153,14 @@ void PortalShortcutService::shortcutsBound(uint response, const QVariantMap&)
     status_ = texts::shortcutRegistered(key_);
 }
 
-void PortalShortcutService::activated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                      const QVariantMap&)
+void PortalShortcutService::activated(const QDBusMessage& message)
 {
-    if (session.path() == session_ && id == shortcutId && onTrigger_)
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
+    QString session = arguments.at(0).value<QDBusObjectPath>().path();
+    if (session == session_ && arguments.at(1).toString() == shortcutId && onTrigger_)
         onTrigger_();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bridge/shortcut_service.h"
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QObject>
@@ -36,7 +37,7 @@ public:
 private Q_SLOTS:
     void sessionCreated(uint response, const QVariantMap& results);
     void shortcutsBound(uint response, const QVariantMap& results);
-    void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void activated(const QDBusMessage& message);
 
 private:
     // Calls a portal method that answers through a Request object's Response signal.
