@@ -75,7 +75,9 @@ public:
                 const std::uint32_t events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
                 xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, events);
                 xcb_damage_damage_t damage = xcb_generate_id(c_);
-                xcb_damage_create(c_, damage, w, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                // Every drawing reported: with the coarser levels a paint that lands before the
+                // previous report was acknowledged would go unseen.
+                xcb_damage_create(c_, damage, w, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
                 damage_ = damage;
                 xcb_flush(c_);
                 return true;
@@ -154,9 +156,6 @@ private:
             auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
             width_ = configure->width;
             height_ = configure->height;
-        } else if (type == damageEvent_) {
-            xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
-            xcb_flush(c_);
         }
     }
 
