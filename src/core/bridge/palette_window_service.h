@@ -20,7 +20,8 @@ public:
     virtual void present(const std::string& stage, bool hasFiles, std::int64_t actionCount) = 0;
     // Shows the panel at the placement of the current invocation and gives it the focus.
     virtual void show() = 0;
-    // Starts a new invocation: records the pointer and the optional frame of the file's icon.
+    // Starts a new invocation: records the pointer and the optional frame of the file's icon
+    // (origin at the bottom left of the primary screen, y upward).
     virtual void beginInvocation(std::optional<ScreenRect> fileFrame) = 0;
     // While true, the palette does not hide when it loses focus.
     virtual bool suspendsDismissal() const = 0;

@@ -2,7 +2,9 @@
 
 namespace sorvane {
 
-// A rectangle in screen coordinates (logical pixels, origin top-left).
+// A rectangle on screen in logical pixels. Where it is used says which corner is the origin: the
+// file frame that the selection hands to the palette has it at the bottom left of the primary
+// screen, with y upward.
 struct ScreenRect {
     double x = 0;
     double y = 0;

@@ -1,6 +1,6 @@
 #include "shell/x11/x11_file_manager_reader.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "shell/native_policies.h"
 #include "shell/shell_texts.h"
 #include "shell/uri_list.h"
