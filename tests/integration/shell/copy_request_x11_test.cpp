@@ -1,4 +1,4 @@
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "shell/shell_texts.h"
 #include "shell/x11/x11_clipboard.h"
 #include "shell/x11/x11_file_manager_reader.h"
