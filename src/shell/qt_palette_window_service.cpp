@@ -3,8 +3,10 @@
 #include "app/sorvane_app.h"
 
 #include <QCursor>
+#include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -48,6 +50,24 @@ void fill(QWidget* container, QWidget* child)
     layout->addWidget(child);
 }
 
+// Calls back when the hosted UI publishes a new input shape.
+class ShapeWatch : public QObject {
+public:
+    explicit ShapeWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == sorvaneInputShapeProperty)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 ScreenRect toRect(const QRectF& r)
 {
     return {r.x(), r.y(), r.width(), r.height()};
@@ -72,7 +92,10 @@ QtPaletteWindowService::QtPaletteWindowService(Desktop desktop)
     QPoint pointer = QCursor::pos();
     invocationPoint_ = {double(pointer.x()), primaryTop() - pointer.y()};
     panel_->onDismiss = [this] { dismiss(); };
-    panel_->onGeometryChanged = [this] { updateMaterialMask(); };
+    panel_->onGeometryChanged = [this] {
+        updateMaterialMask();
+        keepRequestedGeometry();
+    };
     panel_->onDeactivated = [this] {
         // Where presses elsewhere cannot be seen, losing the focus stands for one.
         if (!pressWatch_ && !suspendsDismissal_ && panel_->isVisible())
@@ -102,8 +125,14 @@ void QtPaletteWindowService::hostView(channel::BinaryMessenger& messenger)
 void QtPaletteWindowService::hostWidget(QWidget* view)
 {
     view_ = view;
-    if (view_)
-        fill(dropView_, view_);
+    if (!view_)
+        return;
+    fill(dropView_, view_);
+    shapeWatch_ = std::make_unique<ShapeWatch>([this] {
+        if (view_ && view_->window() == panel_.get())
+            updateMaterialMask();
+    });
+    view_->installEventFilter(shapeWatch_.get());
 }
 
 void QtPaletteWindowService::setOnFilesDropped(std::function<void(std::vector<std::filesystem::path>)> hook)
@@ -164,7 +193,9 @@ void QtPaletteWindowService::show()
                                                                   preferredWidth_, fileFrame_);
     ScreenRect qtFrame = NativePolicies::appKitFrame(frame, top);
     bool wasVisible = panel_->isVisible();
-    panel_->setGeometry(QRectF(qtFrame.x, qtFrame.y, qtFrame.width, qtFrame.height).toRect());
+    requestedFrame_ = QRectF(qtFrame.x, qtFrame.y, qtFrame.width, qtFrame.height).toRect();
+    geometryRetries_ = 0;
+    panel_->setGeometry(requestedFrame_);
     updateMaterialMask();
     bool animate = !wasVisible && !(desktop_.reduceMotion && desktop_.reduceMotion());
     panel_->setWindowOpacity(animate ? 0.0 : 1.0);
@@ -178,32 +209,66 @@ void QtPaletteWindowService::show()
         panel_->fadeIn();
 }
 
-void QtPaletteWindowService::updateMaterialMask()
+void QtPaletteWindowService::keepRequestedGeometry()
+{
+    // A window manager may still apply an earlier size when a resize arrives while it maps the
+    // window; ask again, a few times at most, so that the palette ends at the size it asked for.
+    if (!panel_->isVisible() || panel_->size() == requestedFrame_.size() || geometryRetries_ >= 3)
+        return;
+    ++geometryRetries_;
+    QTimer::singleShot(0, panel_.get(), [this] {
+        if (panel_->isVisible() && panel_->size() != requestedFrame_.size())
+            panel_->setGeometry(requestedFrame_);
+    });
+}
+
+QPainterPath QtPaletteWindowService::interactiveOutline() const
 {
     QSizeF size = panel_->size();
-    QRectF bounds(QPointF(0, 0), size);
-    if (radialMode_) {
-        material_ = NativePolicies::wheelMaterialPath({size.width(), size.height()}, int(radialActionCount_));
-    } else {
-        material_ = QPainterPath();
-        material_.addRoundedRect(bounds, panelCornerRadius, panelCornerRadius);
+    if (view_) {
+        QVariant published = view_->property(sorvaneInputShapeProperty);
+        if (published.canConvert<QPainterPath>() && !published.value<QPainterPath>().isEmpty())
+            return published.value<QPainterPath>().translated(view_->mapTo(panel_.get(), QPoint(0, 0)));
     }
-    // Back to the window's y-downward coordinates.
-    QPainterPath outline = QTransform(1, 0, 0, -1, 0, size.height()).map(material_);
+    QPainterPath outline;
+    if (radialMode_) {
+        // y' = height - y: NativePolicies gives the outline y upward.
+        outline = QTransform(1, 0, 0, -1, 0, size.height())
+                      .map(NativePolicies::wheelMaterialPath({size.width(), size.height()}, int(radialActionCount_)));
+    } else {
+        outline.addRoundedRect(QRectF(QPointF(0, 0), size), panelCornerRadius, panelCornerRadius);
+    }
+    return outline;
+}
+
+void QtPaletteWindowService::updateMaterialMask()
+{
     WindowSystem* windows = desktop_.windows.get();
     bool compositing = windows && windows->compositing();
+    // Without a compositor transparent pixels show black: the UI draws an opaque backdrop (and
+    // publishes its shape again), and the window is cut to that shape.
+    if (view_ && view_->property(sorvaneOpaqueBackdropProperty).toBool() != !compositing)
+        view_->setProperty(sorvaneOpaqueBackdropProperty, !compositing);
+    QSizeF size = panel_->size();
+    QPainterPath outline = interactiveOutline();
+    material_ = QTransform(1, 0, 0, -1, 0, size.height()).map(outline);
+    QRectF bounds(QPointF(0, 0), size);
     bool solid = !compositing || (desktop_.reduceTransparency && desktop_.reduceTransparency());
     QPainterPath backdrop = outline;
     if (!compositing) {
-        // Transparent pixels would show black: the window is cut to an opaque disc or panel.
+        // The cut lies a pixel inside the UI's antialiased edge, whose half-covered pixels would
+        // otherwise darken against the black behind them.
         backdrop = QPainterPath();
+        QPainterPath cut;
         if (radialMode_) {
             double side = std::min(size.width(), size.height());
-            backdrop.addEllipse(bounds.center(), side / 2 - 6, side / 2 - 6);
+            backdrop.addEllipse(bounds.center(), side / 2 - 1, side / 2 - 1);
+            cut.addEllipse(bounds.center(), side / 2 - 2, side / 2 - 2);
         } else {
             backdrop.addRoundedRect(bounds, panelCornerRadius, panelCornerRadius);
+            cut.addRoundedRect(bounds, panelCornerRadius + 1, panelCornerRadius + 1);
         }
-        panel_->setMask(regionOf(backdrop));
+        panel_->setMask(regionOf(cut));
     } else {
         panel_->clearMask();
     }
@@ -212,7 +277,8 @@ void QtPaletteWindowService::updateMaterialMask()
     surface.setAlphaF(solid ? 1.0f : blurred ? 0.72f : 0.92f);
     panel_->setBackdrop(backdrop, surface);
     if (windows)
-        windows->setInputRegion(*panel_, radialMode_ ? std::optional<QRegion>(regionOf(outline)) : std::nullopt);
+        windows->setInputRegion(*panel_, radialMode_ || !outline.isEmpty() ? std::optional<QRegion>(regionOf(outline))
+                                                                           : std::nullopt);
 }
 
 bool QtPaletteWindowService::containsInteractivePoint(QPoint global) const

@@ -20,7 +20,9 @@ class BinaryMessenger;
 // The palette panel, the drop view and the settings window: sized by the UI's presentation
 // reports, placed beside the selected file or around the pointer by NativePolicies, shaped so
 // that clicks on the transparent parts of the wheel reach the windows beneath, and hidden by
-// Escape, the UI's "hide" or a press elsewhere.
+// Escape, the UI's "hide" or a press elsewhere. The shape is the one the hosted UI publishes
+// (its input-shape property); NativePolicies' material path stands in while it has none. The UI
+// is told when no compositor runs, so that it draws an opaque backdrop.
 class QtPaletteWindowService : public PaletteWindowService {
 public:
     struct Desktop {
@@ -60,6 +62,9 @@ private:
     void dismiss();
     void hideWindows();
     void updateMaterialMask();
+    void keepRequestedGeometry();
+    // The outline that takes the pointer, in the panel's y-downward coordinates.
+    QPainterPath interactiveOutline() const;
     void watchPresses(bool on);
     void onPress(const WindowSystem::Press& press);
     bool isOwnWindow(WindowSystem::WindowId window) const;
@@ -83,6 +88,9 @@ private:
     // The backdrop outline in y-upward panel coordinates, as NativePolicies gives it.
     QPainterPath material_;
     std::unique_ptr<WindowSystem::PressWatch> pressWatch_;
+    std::unique_ptr<QObject> shapeWatch_;
+    QRect requestedFrame_;
+    int geometryRetries_ = 0;
 };
 
 } // namespace sorvane

@@ -30,7 +30,7 @@ printf 'keep me' | xclip -selection clipboard -i
 "$fake_fm" "$work/fm.log" "$pdf" &
 fm_pid=$!
 wait_for 10 grep -q ready "$work/fm.log" || fail "the file manager did not start"
-fm_window=$(xdotool search --sync --class Thunar | head -1)
+fm_window=$(xdotool search --sync --onlyvisible --class Thunar | head -1)
 wait_for 5 test "$(active_window)" = "$fm_window" || fail "the file manager is not the active window"
 
 # Accessibility on, so that the palette's buttons can be found by name.

@@ -47,6 +47,10 @@ wait_for 10 palette_sized 460 460 || fail "select did not open the wheel ($(pale
 read -r x y _ < <(palette_geometry)
 [ "$x" -eq $((300 - 230)) ] && [ "$y" -eq $((300 - 230)) ] || fail "the wheel is not centred on the pointer: $x $y"
 shot 2-select
+# Without a compositor the wheel sits on an opaque disc, which takes the clicks on its middle.
+xdotool mousemove 300 300 click 1
+sleep 0.3
+palette_visible || fail "a click on the opaque disc hid the palette"
 "$sorvane" open || fail "open failed"
 
 # Quitting waits for the instance to end; then there is none to quit.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session: Xvfb on a free display (1280x800), the openbox
 # window manager (which reparents windows, as desktop window managers do), and a private D-Bus
-# session bus. Everything started here ends with the command.
-# Usage: x_session.sh COMMAND [ARGS...]
+# session bus; with SORVANE_COMPOSITOR=1 also a compositing manager (xcompmgr), so that
+# translucent windows are see-through. Everything started here ends with the command.
+# Usage: [SORVANE_COMPOSITOR=1] x_session.sh COMMAND [ARGS...]
 set -euo pipefail
 
 if [ -z "${SORVANE_IN_BUS:-}" ]; then
@@ -16,6 +17,7 @@ done
 
 fifo_dir=$(mktemp -d)
 cleanup() {
+  [ -n "${cm_pid:-}" ] && kill "$cm_pid" 2>/dev/null || true
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$fifo_dir"
@@ -36,5 +38,16 @@ for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+
+if [ "${SORVANE_COMPOSITOR:-}" = 1 ]; then
+  command -v xcompmgr >/dev/null || { echo "x_session: xcompmgr is missing; run scripts/install-deps" >&2; exit 1; }
+  xcompmgr >/dev/null 2>&1 &
+  cm_pid=$!
+  # It owns the compositing selection through a window of its name.
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"' && break
+    sleep 0.05
+  done
+fi
 
 "$@"

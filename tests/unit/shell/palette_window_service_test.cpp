@@ -1,3 +1,4 @@
+#include "app/sorvane_app.h"
 #include "shell/qt_palette_window_service.h"
 
 #include <QApplication>
@@ -85,13 +86,14 @@ TEST_F(PaletteWindows, TheWheelSurroundsTheFileAndLetsItsMiddleThrough)
     EXPECT_FALSE(service_.containsInteractivePoint(QPoint(1200, 700)));
 }
 
-TEST_F(PaletteWindows, APanelTakesEveryClickAndSizesByStage)
+TEST_F(PaletteWindows, APanelTakesClicksAndSizesByStage)
 {
     service_.present("catalog", true, 9);
     openAround({100, 300, 64, 64});
     EXPECT_EQ(service_.panel().size(), QSize(380, 510));
-    ASSERT_TRUE(windows_->inputRegion);
-    EXPECT_FALSE(*windows_->inputRegion) << "a panel has no input shape";
+    ASSERT_TRUE(windows_->inputRegion && *windows_->inputRegion);
+    EXPECT_TRUE((*windows_->inputRegion)->contains(QPoint(190, 255))) << "the panel takes clicks";
+    EXPECT_FALSE((*windows_->inputRegion)->contains(QPoint(1, 1))) << "its rounded corner lets them through";
     // A report while the palette is hidden changes only the stored size.
     service_.orderOut();
     service_.present("editor", true, 9);
@@ -109,9 +111,25 @@ TEST_F(PaletteWindows, WithoutACompositorTheWindowIsCutToItsShape)
     EXPECT_FALSE(mask.isEmpty());
     EXPECT_TRUE(mask.contains(QPoint(230, 230)));
     EXPECT_FALSE(mask.contains(QPoint(2, 2))) << "a corner would show black";
+    EXPECT_TRUE(view_->property(sorvaneOpaqueBackdropProperty).toBool()) << "the UI was not told to draw opaque";
     windows_->composited = true;
     service_.show();
     EXPECT_TRUE(service_.panel().mask().isEmpty());
+    EXPECT_FALSE(view_->property(sorvaneOpaqueBackdropProperty).toBool());
+}
+
+TEST_F(PaletteWindows, TheShapeTheUiPublishesIsTheOneThatTakesClicks)
+{
+    service_.present("home", true, 9);
+    openAround({500, 300, 64, 64});
+    // The UI's own outline: here a disc of radius 100 in the middle of the wheel.
+    QPainterPath disc;
+    disc.addEllipse(QPointF(230, 230), 100, 100);
+    view_->setProperty(sorvaneInputShapeProperty, QVariant::fromValue(disc));
+    ASSERT_TRUE(windows_->inputRegion && *windows_->inputRegion);
+    EXPECT_TRUE((*windows_->inputRegion)->contains(QPoint(230, 230)));
+    EXPECT_FALSE((*windows_->inputRegion)->contains(QPoint(230, 230 - 158))) << "outside the published shape";
+    EXPECT_TRUE(service_.containsInteractivePoint(QPoint(532, 332)));
 }
 
 TEST_F(PaletteWindows, APressElsewhereHidesItButNotOneOnTheWheelOrWhileAChooserIsOpen)
