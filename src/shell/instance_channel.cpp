@@ -142,7 +142,7 @@ InstanceChannel::Delivery InstanceChannel::send(const InstanceRequest& request, 
 InstanceChannel::InstanceChannel() = default;
 InstanceChannel::~InstanceChannel() = default;
 
-bool InstanceChannel::listen(Handler handler)
+bool InstanceChannel::claim()
 {
     std::filesystem::path path = socketPath();
     ensurePrivateFolder(path.parent_path());
@@ -153,6 +153,14 @@ bool InstanceChannel::listen(Handler handler)
         lock_.reset();
         return false;
     }
+    return true;
+}
+
+void InstanceChannel::listen(Handler handler)
+{
+    if (!lock_)
+        throw std::logic_error("listen before claim");
+    std::filesystem::path path = socketPath();
     QString name = QString::fromStdString(path.string());
     QLocalServer::removeServer(name); // a socket left by an instance that crashed
     server_ = std::make_unique<QLocalServer>();
@@ -162,7 +170,6 @@ bool InstanceChannel::listen(Handler handler)
                                  server_->errorString().toStdString());
     handler_ = std::move(handler);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
-    return true;
 }
 
 void InstanceChannel::accept()

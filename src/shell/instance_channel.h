@@ -50,9 +50,12 @@ public:
 
     InstanceChannel();
     ~InstanceChannel();
-    // Takes the lock and starts listening. False when another instance holds the lock; throws
-    // std::runtime_error when the folder is not private or the socket cannot be created.
-    bool listen(Handler handler);
+    // Takes the instance lock: false when another instance holds it. Throws std::runtime_error
+    // when the folder is not private.
+    bool claim();
+    // Starts answering on the socket, once the instance is ready to serve (after claim()); until
+    // then callers find no socket and wait. Throws std::runtime_error when it cannot be created.
+    void listen(Handler handler);
 
 private:
     void accept();

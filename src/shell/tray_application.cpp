@@ -59,12 +59,7 @@ int runTrayApplication(int argc, char** argv)
     FileManagerSelectionService* selection = nullptr;
     QuitController quit([&bridge](std::function<void()> done) { return bridge && bridge->prepareToQuit(std::move(done)); });
     try {
-        bool first = instance.listen([&](const InstanceRequest& request) -> std::optional<std::string> {
-            if (!bridge || !selection)
-                return std::string("sorvane is still starting; try again.");
-            return applyInstanceRequest(request, *bridge, *selection, [&quit] { quit.request(); });
-        });
-        if (!first) {
+        if (!instance.claim()) {
             std::fputs("sorvane is already running.\n", stderr);
             return 0;
         }
@@ -91,6 +86,15 @@ int runTrayApplication(int argc, char** argv)
         std::fprintf(stderr, "sorvane: %s\n", status->c_str());
 
     TrayIcon tray([&bridge] { bridge->open(true, std::nullopt); }, [&quit] { quit.request(); });
+    // The socket last: once it answers, the shortcut is registered and requests are served.
+    try {
+        instance.listen([&](const InstanceRequest& request) {
+            return applyInstanceRequest(request, *bridge, *selection, [&quit] { quit.request(); });
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { bridge->worker().drain(); });
     int code = QApplication::exec();
     // The bridge goes before the messenger its channel is on.

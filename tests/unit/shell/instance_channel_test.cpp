@@ -186,7 +186,10 @@ public:
         std::promise<bool> listening;
         QMetaObject::invokeMethod(&context_, [&] {
             channel_ = std::make_unique<InstanceChannel>();
-            listening.set_value(channel_->listen(handler));
+            bool claimed = channel_->claim();
+            if (claimed)
+                channel_->listen(handler);
+            listening.set_value(claimed);
         });
         listening_ = listening.get_future().get();
     }
@@ -240,7 +243,7 @@ TEST(InstanceChannel, IsOneInstancePerUser)
     ServerThread first([](const InstanceRequest&) { return std::nullopt; });
     ASSERT_TRUE(first.listening());
     InstanceChannel second;
-    EXPECT_FALSE(second.listen([](const InstanceRequest&) { return std::nullopt; }));
+    EXPECT_FALSE(second.claim());
 }
 
 TEST(InstanceChannel, FindsNoInstanceWhenNoneRuns)
@@ -258,7 +261,7 @@ TEST(InstanceChannel, NeverUsesAFolderOthersCanEnter)
     ::chmod(folder.c_str(), 0777);
     EXPECT_THROW(InstanceChannel::send({"select", {"/secret.pdf"}, "/"}, 200), std::runtime_error);
     InstanceChannel channel;
-    EXPECT_THROW(channel.listen([](const InstanceRequest&) { return std::nullopt; }), std::runtime_error);
+    EXPECT_THROW(channel.claim(), std::runtime_error);
     EXPECT_EQ(modeOf(folder), 0777u) << "the folder is left as it was";
 }
 
