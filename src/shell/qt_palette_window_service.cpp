@@ -2,7 +2,9 @@
 
 #include "app/sorvane_app.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -68,6 +70,23 @@ private:
     std::function<void()> changed_;
 };
 
+// Notes the server time of every press the application's own windows receive.
+class OwnPressWatch : public QObject {
+public:
+    explicit OwnPressWatch(std::function<void(unsigned long)> pressed) : pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            pressed_(static_cast<QMouseEvent*>(event)->timestamp());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(unsigned long)> pressed_;
+};
+
 ScreenRect toRect(const QRectF& r)
 {
     return {r.x(), r.y(), r.width(), r.height()};
@@ -101,6 +120,8 @@ QtPaletteWindowService::QtPaletteWindowService(Desktop desktop)
         if (!pressWatch_ && !suspendsDismissal_ && panel_->isVisible())
             hideWindows();
     };
+    ownPressWatch_ = std::make_unique<OwnPressWatch>([this](unsigned long time) { lastOwnPressTime_ = time; });
+    QCoreApplication::instance()->installEventFilter(ownPressWatch_.get());
     settingsWindow_->onDismiss = [this] {
         restorePalette();
         if (onSettingsDismissed_)
@@ -307,7 +328,13 @@ void QtPaletteWindowService::onPress(const WindowSystem::Press& press)
 {
     if (press.button != 1 && press.button != 3)
         return;
-    if (!panel_->isVisible() || suspendsDismissal_ || containsInteractivePoint(press.position))
+    if (!panel_->isVisible() || suspendsDismissal_)
+        return;
+    // A press the palette itself received is no press elsewhere, even when its handling has
+    // already moved or resized the panel by the time the listen-only report arrives.
+    if (press.time != 0 && press.time == lastOwnPressTime_)
+        return;
+    if (containsInteractivePoint(press.position))
         return;
     hideWindows();
 }

@@ -89,6 +89,8 @@ private:
     QPainterPath material_;
     std::unique_ptr<WindowSystem::PressWatch> pressWatch_;
     std::unique_ptr<QObject> shapeWatch_;
+    std::unique_ptr<QObject> ownPressWatch_;
+    unsigned long lastOwnPressTime_ = 0;
     QRect requestedFrame_;
     int geometryRetries_ = 0;
 };

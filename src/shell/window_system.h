@@ -21,11 +21,13 @@ class WindowSystem {
 public:
     using WindowId = std::uint64_t;
 
-    // A pointer press anywhere on screen: logical button (1 left, 3 right) and the pointer's
-    // position in Qt's global coordinates.
+    // A pointer press anywhere on screen: logical button (1 left, 3 right), the pointer's
+    // position in Qt's global coordinates and the server's time of the press (0 when unknown;
+    // Qt's mouse events carry the same clock).
     struct Press {
         int button = 0;
         QPoint position;
+        unsigned long time = 0;
     };
     // Keeps pointer presses coming while it lives.
     class PressWatch {

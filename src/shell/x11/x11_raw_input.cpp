@@ -100,6 +100,7 @@ void X11RawInput::dispatch(xcb_generic_event_t* event)
         return;
     auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
     Press press;
+    press.time = raw->time;
     // Raw events carry the physical button; the pointer mapping gives the logical one.
     std::uint32_t physical = raw->detail;
     press.button = physical >= 1 && physical <= mapping_.size() ? mapping_[physical - 1] : int(physical);

@@ -19,6 +19,7 @@ public:
     struct Press {
         int button = 0; // logical: 1 left, 2 middle, 3 right
         bool shift = false;
+        std::uint32_t time = 0; // the server's time of the press
     };
     class Subscription;
 

@@ -123,7 +123,7 @@ std::unique_ptr<WindowSystem::PressWatch> X11WindowSystem::watchPresses(std::fun
         return nullptr;
     auto subscription = rawInput_->subscribe([onPress = std::move(onPress)](const X11RawInput::Press& raw) {
         // Qt's own pointer position is in its logical coordinates, as the palette's frame is.
-        onPress(Press{raw.button, QCursor::pos()});
+        onPress(Press{raw.button, QCursor::pos(), raw.time});
     });
     return std::make_unique<RawPressWatch>(std::move(subscription));
 }

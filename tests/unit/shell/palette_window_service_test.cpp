@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -35,10 +36,10 @@ public:
         onPress = std::move(callback);
         return std::make_unique<PressWatch>();
     }
-    void press(int button, QPoint at)
+    void press(int button, QPoint at, unsigned long time = 0)
     {
         if (onPress)
-            onPress({button, at});
+            onPress({button, at, time});
     }
 };
 
@@ -145,7 +146,14 @@ TEST_F(PaletteWindows, APressElsewhereHidesItButNotOneOnTheWheelOrWhileAChooserI
     windows_->press(1, QPoint(1200, 700));
     EXPECT_TRUE(service_.panel().isVisible()) << "while a chooser is open";
     service_.setSuspendsDismissal(false);
-    windows_->press(3, QPoint(532, 332));
+    // A press the palette received itself, reported after its handling moved the panel away.
+    QMouseEvent own(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    own.setTimestamp(777);
+    QApplication::sendEvent(view_, &own);
+    windows_->press(1, QPoint(1200, 700), 777);
+    EXPECT_TRUE(service_.panel().isVisible()) << "the palette's own press";
+    windows_->press(3, QPoint(532, 332), 778);
     EXPECT_FALSE(service_.panel().isVisible()) << "a right press on the transparent middle";
     EXPECT_TRUE(windows_->activated.empty()) << "a press elsewhere does not give the focus back";
 }
