@@ -4,7 +4,9 @@
 // tests/e2e/x_session.sh (Xvfb, openbox, D-Bus) on Qt's xcb platform.
 
 #include "shell/x11/x11_display.h"
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,10 +19,14 @@
 #include <fstream>
 #include <functional>
 #include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace sorvane::test {
 
@@ -58,9 +64,12 @@ inline void xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    runTool(argv);
+    ProgramResult run = runProgram(argv);
+    if (run.exit != 0)
+        throw std::runtime_error("xdotool failed: " + run.err);
 }
 
+// The file's content, or nothing while it does not exist yet.
 inline std::string readAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +78,8 @@ inline std::string readAll(const std::filesystem::path& path)
     return text.str();
 }
 
-// A child process started with the arguments, ended when this goes.
+// A child process started with the arguments that runs beside the test (the support library's
+// runProgram waits for its program), ended when this goes.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& argv)

@@ -5,8 +5,9 @@
 #include "shell/unavailable_pointer_gesture.h"
 #include "shell/unavailable_shortcut_service.h"
 
-#include "row_name.h"
-#include "support/fixture_files.h"
+#include "support/named_rows.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <QDBusVariant>
 
@@ -86,14 +87,14 @@ TEST_P(SettingsCommandTable, OpensTheDesktopsOwnSettingsWhereItHasThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsCommandTable,
-    testing::Values(SettingsRow{"GNOME accessibility", "GNOME", "Accessibility", "gnome-control-center"},
-                    SettingsRow{"Ubuntu's GNOME", "ubuntu:GNOME", "Accessibility", "gnome-control-center"},
-                    SettingsRow{"KDE accessibility", "KDE", "Accessibility", "systemsettings"},
-                    SettingsRow{"XFCE without its program", "XFCE", "Accessibility", nullptr},
-                    SettingsRow{"an unknown desktop", "Hyprland", "Accessibility", nullptr},
-                    SettingsRow{"input monitoring has no setting", "GNOME", "InputMonitoring", nullptr},
-                    SettingsRow{"automation has no setting", "KDE", "Automation", nullptr},
-                    SettingsRow{"a section not in the table", "GNOME", "Camera", nullptr}),
+    testing::Values(SettingsRow{"GNOME_accessibility", "GNOME", "Accessibility", "gnome-control-center"},
+                    SettingsRow{"Ubuntus_GNOME", "ubuntu:GNOME", "Accessibility", "gnome-control-center"},
+                    SettingsRow{"KDE_accessibility", "KDE", "Accessibility", "systemsettings"},
+                    SettingsRow{"XFCE_without_its_program", "XFCE", "Accessibility", nullptr},
+                    SettingsRow{"an_unknown_desktop", "Hyprland", "Accessibility", nullptr},
+                    SettingsRow{"input_monitoring_has_no_setting", "GNOME", "InputMonitoring", nullptr},
+                    SettingsRow{"automation_has_no_setting", "KDE", "Automation", nullptr},
+                    SettingsRow{"a_section_not_in_the_table", "GNOME", "Camera", nullptr}),
     test::RowName());
 
 TEST(DesktopPermissionCoordinator, OpensTheSectionAndListsWhatCanBeOpened)

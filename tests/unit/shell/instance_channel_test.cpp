@@ -1,8 +1,9 @@
 #include "shell/instance_channel.h"
 #include "shell/private_folder.h"
 
-#include "row_name.h"
-#include "support/fixture_files.h"
+#include "support/named_rows.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -98,15 +99,15 @@ std::filesystem::path folderOfAnotherUser(const TempFolder& temp)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PrivateFolderTable,
-    testing::Values(FolderRow{"missing is created 0700", missingFolder, ""},
-                    FolderRow{"ours and 0700", [](const TempFolder& temp) { return folderWithMode(temp, 0700); }, ""},
-                    FolderRow{"pre-created open to everyone",
+    testing::Values(FolderRow{"missing_is_created_0700", missingFolder, ""},
+                    FolderRow{"ours_and_0700", [](const TempFolder& temp) { return folderWithMode(temp, 0700); }, ""},
+                    FolderRow{"pre_created_open_to_everyone",
                               [](const TempFolder& temp) { return folderWithMode(temp, 0777); }, "is open to other users"},
-                    FolderRow{"group readable", [](const TempFolder& temp) { return folderWithMode(temp, 0750); },
+                    FolderRow{"group_readable", [](const TempFolder& temp) { return folderWithMode(temp, 0750); },
                               "is open to other users"},
-                    FolderRow{"a link to a private folder", linkToPrivateFolder, "is a symbolic link"},
-                    FolderRow{"a file", plainFile, "is not a folder"},
-                    FolderRow{"owned by another user", folderOfAnotherUser, "belongs to another user"}),
+                    FolderRow{"a_link_to_a_private_folder", linkToPrivateFolder, "is a symbolic link"},
+                    FolderRow{"a_file", plainFile, "is not a folder"},
+                    FolderRow{"owned_by_another_user", folderOfAnotherUser, "belongs to another user"}),
     test::RowName());
 
 struct DecodeRow {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"open", R"({"command":"open","arguments":[],"workingDirectory":"/home/a"})", true},
         DecodeRow{"select", R"({"command":"select","arguments":["a.pdf","/b"],"workingDirectory":"/home/a"})", true},
         DecodeRow{"quit", R"({"command":"quit","arguments":[],"workingDirectory":"/"})", true},
-        DecodeRow{"select without files", R"({"command":"select","arguments":[],"workingDirectory":"/"})", false},
+        DecodeRow{"select_without_files", R"({"command":"select","arguments":[],"workingDirectory":"/"})", false},
         DecodeRow{"open_with_files", R"({"command":"open","arguments":["a"],"workingDirectory":"/"})", false},
         DecodeRow{"unknown_command", R"({"command":"run","arguments":[],"workingDirectory":"/"})", false},
         DecodeRow{"relative_working_directory", R"({"command":"open","arguments":[],"workingDirectory":"home"})", false},

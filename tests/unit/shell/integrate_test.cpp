@@ -2,7 +2,8 @@
 #include "shell/integrate_command.h"
 #include "shell/thunar_actions.h"
 
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 #include "shell/desktop_entry.h"
 #include "shell/xdg_login_service.h"
 
-#include "row_name.h"
-#include "support/fixture_files.h"
+#include "support/named_rows.h"
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +47,16 @@ TEST_P(LoginStatusTable, ReadsTheAutostartEntry)
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoginStatusTable,
     testing::Values(
-        StatusRow{"no entry", nullptr, Status::notRegistered},
-        StatusRow{"our entry", "[Desktop Entry]\nType=Application\nExec=/opt/sorvane/bin/sorvane\n", Status::enabled},
-        StatusRow{"our entry quoted", "[Desktop Entry]\nExec=\"/opt/sorvane/bin/sorvane\" \n", Status::enabled},
-        StatusRow{"hidden by the desktop", "[Desktop Entry]\nExec=/opt/sorvane/bin/sorvane\nHidden=true\n",
+        StatusRow{"no_entry", nullptr, Status::notRegistered},
+        StatusRow{"our_entry", "[Desktop Entry]\nType=Application\nExec=/opt/sorvane/bin/sorvane\n", Status::enabled},
+        StatusRow{"our_entry_quoted", "[Desktop Entry]\nExec=\"/opt/sorvane/bin/sorvane\" \n", Status::enabled},
+        StatusRow{"hidden_by_the_desktop", "[Desktop Entry]\nExec=/opt/sorvane/bin/sorvane\nHidden=true\n",
                   Status::notRegistered},
-        StatusRow{"switched off by GNOME",
+        StatusRow{"switched_off_by_GNOME",
                   "[Desktop Entry]\nExec=/opt/sorvane/bin/sorvane\nX-GNOME-Autostart-enabled=false\n",
                   Status::notRegistered},
-        StatusRow{"another program", "[Desktop Entry]\nExec=/usr/bin/other --sorvane\n", Status::notRegistered},
-        StatusRow{"keys of another group only", "[Other]\nExec=/opt/sorvane/bin/sorvane\n", Status::notRegistered}),
+        StatusRow{"another_program", "[Desktop Entry]\nExec=/usr/bin/other --sorvane\n", Status::notRegistered},
+        StatusRow{"keys_of_another_group_only", "[Other]\nExec=/opt/sorvane/bin/sorvane\n", Status::notRegistered}),
     test::RowName());
 
 TEST(XdgLoginService, AnEntryThatCannotBeReadIsUnknown)
@@ -112,7 +114,8 @@ TEST(XdgLoginService, TheDesktopRunsAnExecutableWhosePathNeedsEscaping)
     XdgLoginService login(temp / "autostart", program);
     login.setEnabled(true);
     EXPECT_EQ(login.status(), Status::enabled);
-    test::runTool({"gio", "launch", (temp / "autostart" / "sorvane.desktop").string()});
+    test::ProgramResult launch = test::runProgram({"gio", "launch", (temp / "autostart" / "sorvane.desktop").string()});
+    ASSERT_EQ(launch.exit, 0) << launch.err;
     for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(std::filesystem::exists(marker)) << readTextFile(temp / "autostart" / "sorvane.desktop");
