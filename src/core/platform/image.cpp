@@ -26,14 +26,17 @@ struct LoaderType {
     std::string_view vipsClass; // loader class; its File, Buffer and Source variants share it
     std::string_view identifier;
     std::string_view extension;
+    // The loader maps a file source into memory. Another program that shortens the file meanwhile
+    // would end the process with SIGBUS, so these loaders get a copy of the file in memory.
+    bool mapsFile = false;
 };
 
 constexpr LoaderType loaderTypes[] = {
     {"VipsForeignLoadJpeg", "public.jpeg", "jpeg"},
     {"VipsForeignLoadPng", "public.png", "png"},
     {"VipsForeignLoadTiff", "public.tiff", "tiff"},
-    {"VipsForeignLoadWebp", "org.webmproject.webp", "webp"},
-    {"VipsForeignLoadNsgif", "com.compuserve.gif", "gif"},
+    {"VipsForeignLoadWebp", "org.webmproject.webp", "webp", true},
+    {"VipsForeignLoadNsgif", "com.compuserve.gif", "gif", true},
     {"VipsForeignLoadHeif", "public.heic", "heic"},
     // ImageMagick is only asked about data that starts with the BMP signature.
     {"VipsForeignLoadMagick", "com.microsoft.bmp", "bmp"},
@@ -260,6 +263,12 @@ bool readHeader(ImageSourceState& state)
         SourcePtr source(vips_source_new_from_file(state.path.c_str()));
         if (source) {
             state.type = typeForLoader(vips_foreign_find_load_source(source.get()), false);
+            if (state.type != nullptr && state.type->mapsFile) {
+                source.reset();
+                state.bytes = readWholeFile(state.path);
+                state.path.clear();
+                return !state.bytes.empty() && readHeader(state);
+            }
             if (state.type != nullptr) {
                 header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
             }
