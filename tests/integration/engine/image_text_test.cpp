@@ -178,6 +178,20 @@ TEST(ExtractText, PagesAreSeparatedByTwoLineFeeds)
     EXPECT_EQ(readText(outcome.outputs.at(0)), "alpha\n\nbeta\n\n");
 }
 
+// Line and paragraph separators, a next-line mark and a non-breaking space are white space too.
+TEST(ExtractText, APageOfUnicodeWhiteSpaceHasNoText)
+{
+    TempFolder folder;
+    const fs::path blank = makePdfWithTextLayer(folder / "blank.pdf", {0x2028, 0x2029, 0x0085, 0x00A0, 0x3000});
+    EXPECT_EQ(runEngine("extract_text", {blank}).failure, "No selectable text was found. Try Recognize text (OCR).");
+
+    const fs::path word = makePdfWithTextLayer(folder / "word.pdf", {0x2028, U'\u00e9', 0x2029});
+    const RunOutcome outcome = runEngine("extract_text", {word});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_NE(readText(outcome.outputs.at(0)).find("\u00e9"), std::string::npos);
+    EXPECT_TRUE(noWorkspaceLeft(folder.path()));
+}
+
 // A scan: a page of text rendered to pixels and made into a PDF page without a text layer.
 fs::path makeScan(const fs::path& folder, const std::string& name, std::vector<std::string> lines)
 {
