@@ -138,7 +138,7 @@ constexpr std::string_view pdfSlidesWarning =
 constexpr std::string_view pdfTableWarning = "Experimental table extraction only. Requires consistently delimited "
                                              "rows; arbitrary PDF layouts are not spreadsheets.";
 constexpr std::string_view imageOcrWarning =
-    "Apple Vision OCR exports recognized text. The image layout is not reconstructed.";
+    "Tesseract OCR exports recognized text. The image layout is not reconstructed.";
 constexpr std::string_view transparencyWarning =
     " Transparent areas are filled with white. Lossy formats can change quality.";
 constexpr std::string_view officeEngineWarning =

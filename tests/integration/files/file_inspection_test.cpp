@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::remove(plain);
                           return locked;
                       },
-                      "", "", "Unlock this password-protected PDF in Preview and save a copy first."},
+                      "", "", "Unlock this password-protected PDF in a PDF editor and save a copy first."},
         InspectionRow{"JpgNamedButPdfInside",
                       [](const TempFolder& f) {
                           makeNumberedPdf(f / "scan.pdf", 3);
