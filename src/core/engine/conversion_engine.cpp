@@ -82,9 +82,9 @@ std::vector<FileCapability> ConversionEngine::tools(const std::vector<FileInfo>&
     return CapabilityCatalog::tools(files);
 }
 
-channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index)
+channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)
 {
-    return pageThumbnail(pdf, index);
+    return pageThumbnail(pdf, index, scale);
 }
 
 std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,

@@ -39,7 +39,7 @@ public:
                                            const channel::Map& options, CancellationToken& token,
                                            const ProgressCallback& progress) override;
 
-    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index) override;
+    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale) override;
 
 private:
     EngineSettings settings_;
