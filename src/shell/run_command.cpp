@@ -4,6 +4,7 @@
 #include "core/bridge/job_outcome.h"
 #include "core/dispatch/serial_queue.h"
 #include "core/engine/conversion_engine.h"
+#include "shell/engine_factory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -161,7 +162,7 @@ int runRunCommand(const std::vector<std::string>& arguments)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    ConversionEngine engine;
+    ConversionEngine engine(productEngineSettings());
     CancellationToken token;
     ProgressPrinter printer;
     std::atomic<bool> finished = false;

@@ -2,6 +2,7 @@
 
 #include "channel/in_process_messenger.h"
 #include "core/bridge/bridge.h"
+#include "core/engine/recent_workspace_folders.h"
 #include "shell/desktop_services.h"
 #include "shell/engine_factory.h"
 #include "shell/instance_channel.h"
@@ -133,6 +134,8 @@ int runTrayApplication(int argc, char** argv)
         tray.show();
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { bridge->worker().drain(); });
+    // Workspaces that killed jobs left in recently used folders, removed off the main thread.
+    bridge->worker().async([] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
     return QApplication::exec();
 }
 

@@ -33,9 +33,17 @@ export DISPLAY=$display HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOM
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 wait_for 10 xdpyinfo || wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
 
+# A workspace that a job killed before a restart left in a recently used folder.
+stale=$work/docs/.sorvane-6F1C2B3A-4D5E-4F60-8172-93A4B5C6D7E8
+mkdir -p "$stale" "$HOME/.local/state/sorvane"
+printf 'host=%s\nboot=00000000-0000-4000-8000-000000000000\npidns=%s\npid=1\nstart=1\n' \
+  "$(uname -n)" "$(readlink /proc/self/ns/pid)" > "$stale/owner"
+echo "$work/docs" > "$HOME/.local/state/sorvane/workspace-folders"
+
 "$sorvane" >"$work/app.log" 2>&1 &
 app_pid=$!
 wait_for 20 test -S "$XDG_RUNTIME_DIR/sorvane/instance" || fail "the instance socket did not appear"
+wait_for 10 test ! -e "$stale" || fail "the stale workspace was not removed at start"
 
 # A second instance refuses to start.
 "$sorvane" 2>"$work/second.log" || true

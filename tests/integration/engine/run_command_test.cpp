@@ -12,10 +12,19 @@
 namespace sorvane::test {
 namespace {
 
-ProgramResult run(const std::vector<std::string>& arguments, const ProgramOptions& options = {})
+// The state folder of the started programs (where `sorvane run` lists the folders it used), so
+// that the tests never write into the user's own.
+const TempFolder& stateFolder()
+{
+    static const TempFolder folder;
+    return folder;
+}
+
+ProgramResult run(const std::vector<std::string>& arguments, ProgramOptions options = {})
 {
     std::vector<std::string> argv{SORVANE_EXECUTABLE, "run"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    options.env.emplace("XDG_STATE_HOME", stateFolder().path().string());
     return runProgram(argv, options);
 }
 
@@ -86,6 +95,32 @@ TEST(RunCommand, CtrlCCancelsAndCleansUp)
     EXPECT_NE(finished.err.find("Cancelled. Your source files are unchanged.\n"), std::string::npos);
     EXPECT_EQ(finished.err.find("400/400"), std::string::npos);
     EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"long.pdf"});
+}
+
+// A job killed outright (SIGKILL) cannot remove its workspace; the next job in that folder does.
+TEST(RunCommand, AKilledJobsWorkspaceIsRemovedByTheNextJob)
+{
+    TempFolder folder;
+    const fs::path input = makeNumberedPdf(folder / "long.pdf", 400);
+    bool killed = false;
+    run({"--action", "pdf_png", input.string()}, {.onErr = [&](pid_t pid, const std::string& err) {
+            if (!killed && err.find("3/400\n") != std::string::npos) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        }});
+    ASSERT_TRUE(killed);
+    const auto left = folderNames(folder.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[0].starts_with(".sorvane-")) << left[0]; // the killed job's workspace
+
+    const fs::path other = makeNumberedPdf(folder / "other.pdf", 1);
+    const ProgramResult next = run({"--action", "rotate_pdf", other.string()});
+    ASSERT_EQ(next.exit, 0) << next.err;
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"long.pdf", "other-rotated.pdf", "other.pdf"}));
+    // The folder is listed for the tray application's clean-up at start.
+    const auto listed = readText(stateFolder() / "sorvane" / "workspace-folders");
+    EXPECT_NE(listed.find(folder.path().string() + "\n"), std::string::npos) << listed;
 }
 
 } // namespace
