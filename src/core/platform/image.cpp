@@ -382,8 +382,52 @@ PixelSize ImageSource::pixelSize() const
 
 namespace {
 
+// Colour held as an embedded profile (Display P3, Adobe RGB, a press CMYK profile, ...): the pixels
+// mean what the profile says, while the PNG and JPEG written carry no profile and are read as sRGB,
+// so they are converted. RGB images without a profile are taken as sRGB already and are not
+// touched; grey images keep their single band.
+bool hasRgbProfile(const ImageSourceState& state)
+{
+    const VipsImage* header = state.header.get();
+    return header->Bands >= 3 && header->Type != VIPS_INTERPRETATION_CMYK
+           && vips_image_get_typeof(header, VIPS_META_ICC_NAME) != 0;
+}
+
+bool isCmyk(const ImageSourceState& state) { return state.header->Type == VIPS_INTERPRETATION_CMYK; }
+
+// The image converted from its embedded profile to sRGB, 8 bits per sample; `fallback` stands in
+// for a missing or unusable profile ("srgb" or "cmyk", libvips's built-in profiles). Perceptual:
+// every profile has it (press profiles may have no colorimetric tables), and for the matrix
+// profiles of cameras and phones it is the same as colorimetric.
+ImagePtr embeddedProfileToSrgb(ImagePtr image, const char* fallback)
+{
+    VipsImage* out = nullptr;
+    if (vips_icc_transform(image.get(), &out, "srgb", "embedded", TRUE, "input_profile", fallback, "intent",
+                           VIPS_INTENT_PERCEPTUAL, nullptr)
+        != 0) {
+        throwVipsError("The image's colour profile could not be applied.");
+    }
+    return ImagePtr(out);
+}
+
+// The first image as it is stored, read sequentially.
+ImagePtr loadStored(const ImageSourceState& state)
+{
+    VipsImage* image = nullptr;
+    if (state.fromBytes()) {
+        image = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access",
+                                           VIPS_ACCESS_SEQUENTIAL, nullptr);
+    } else if (SourcePtr source(vips_source_new_from_file(state.path.c_str())); source) {
+        image = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    }
+    if (image == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    return ImagePtr(image);
+}
+
 // The first image fitted into a maxDimension square, shrinking only, with the orientation tag
-// applied. Pixels are computed when the result is written.
+// applied and its colour in sRGB. Pixels are computed when the result is written.
 ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
 {
     if (maxDimension < 1) {
@@ -391,7 +435,16 @@ ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
     }
     VipsImage* out = nullptr;
     int failed = 0;
-    if (const int shrink = jpegShrink(state, maxDimension); shrink > 1) {
+    const int shrink = jpegShrink(state, maxDimension);
+    if (isCmyk(state)) {
+        // vips_thumbnail turns CMYK into RGB with a default press profile and ignores the one in
+        // the file, so the file's own profile is applied first (to the image shrunk on load).
+        ImagePtr loaded = state.type->vipsClass == "VipsForeignLoadJpeg" ? loadJpegShrunk(state, shrink)
+                                                                         : loadStored(state);
+        ImagePtr rgb = embeddedProfileToSrgb(std::move(loaded), "cmyk");
+        failed = vips_thumbnail_image(rgb.get(), &out, maxDimension, "height", maxDimension, "size",
+                                      VIPS_SIZE_DOWN, nullptr);
+    } else if (shrink > 1) {
         // vips_thumbnail leaves JPEG shrink-on-load out below a factor of 4, to keep a factor of 2
         // for its resampler; libjpeg's scaled decoding is good enough for that and two to three
         // times faster, so decode at 1/2, 1/4 or 1/8 size, never below the bound, and scale the rest.
@@ -410,7 +463,11 @@ ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
     if (failed != 0 || out == nullptr) {
         throwVipsError("The image could not be decoded.");
     }
-    return ImagePtr(out);
+    ImagePtr image(out);
+    // After scaling: the profile is applied to the pixels that are kept, not to the full image.
+    if (hasRgbProfile(state))
+        image = embeddedProfileToSrgb(std::move(image), "srgb");
+    return image;
 }
 
 // PNG or JPEG bytes of an image with 8-bit samples.

@@ -80,7 +80,9 @@ public:
     // The first image decoded upright (its orientation tag applied), scaled down so that its
     // longer side is at most maxDimension pixels; an image already within keeps its size. The
     // decoder shrinks while loading where the format allows, so the full-size image is not held.
-    // 8-bit sRGB: 3 bands, or 4 when the image has alpha (grey images become RGB). Throws
+    // 8-bit sRGB: 3 bands, or 4 when the image has alpha (grey images become RGB). Colour held as an
+    // embedded profile (Display P3, Adobe RGB, CMYK) is converted to sRGB; untagged RGB is taken
+    // as sRGB. Throws
     // std::invalid_argument for maxDimension < 1, PlatformError when decoding fails.
     Bitmap decode(int maxDimension) const;
 
