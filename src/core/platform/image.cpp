@@ -42,6 +42,8 @@ constexpr LoaderType loaderTypes[] = {
     {"VipsForeignLoadMagick", "com.microsoft.bmp", "bmp"},
 };
 constexpr LoaderType avifType{"VipsForeignLoadHeif", "public.avif", "avif"};
+// Never found by content: only ImageSource::openDrawing takes it.
+constexpr LoaderType svgType{"VipsForeignLoadSvg", "public.svg-image", "svg"};
 
 // libvips's error text for this thread's last failure, which is then cleared.
 std::string takeVipsError(std::string_view fallback)
@@ -79,6 +81,9 @@ void ensureVips()
         for (const LoaderType& type : loaderTypes) {
             vips_operation_block_set(std::string(type.vipsClass).c_str(), FALSE);
         }
+        // Allowed to run, but content recognition (typeForLoader) still refuses SVG: drawings
+        // arrive only through openDrawing.
+        vips_operation_block_set(std::string(svgType.vipsClass).c_str(), FALSE);
         return true;
     }();
     if (!ready) {
@@ -364,6 +369,32 @@ std::optional<ImageSource> ImageSource::open(std::span<const std::uint8_t> bytes
     if (!readHeader(*state)) {
         return std::nullopt;
     }
+    return ImageSource(std::move(state));
+}
+
+std::optional<ImageSource> ImageSource::openDrawing(const std::filesystem::path& path)
+{
+    ensureVips();
+    auto state = std::make_unique<ImageSourceState>();
+    state->bytes = readWholeFile(path);
+    if (state->bytes.empty()) {
+        return std::nullopt;
+    }
+    const char* loader = vips_foreign_find_load_buffer(state->bytes.data(), state->bytes.size());
+    if (loader == nullptr || std::string_view(loader) != "VipsForeignLoadSvgBuffer") {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    VipsImage* header = vips_image_new_from_buffer(state->bytes.data(), state->bytes.size(), "", "access",
+                                                   VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (header == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    state->header.reset(header);
+    state->type = &svgType;
+    state->identifier = svgType.identifier;
+    state->extension = svgType.extension;
     return ImageSource(std::move(state));
 }
 
