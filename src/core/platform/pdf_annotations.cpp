@@ -103,10 +103,12 @@ mupdf::Owned<pdf_obj> copyAnnotation(PdfObjectCopier& copier, pdf_obj* annotatio
 {
     PdfDocumentState& target = copier.target();
     fz_context* ctx = target.ctx();
+    bool dictionary = false;
     bool link = false;
     pdf_obj* destination = nullptr;
     guarded(ctx, [&](fz_context* c) {
-        if (!pdf_is_dict(c, annotation))
+        dictionary = pdf_is_dict(c, annotation);
+        if (!dictionary)
             return;
         link = pdf_name_eq(c, pdf_dict_get(c, annotation, PDF_NAME(Subtype)), PDF_NAME(Link));
         destination = pdf_dict_get(c, annotation, PDF_NAME(Dest));
@@ -114,6 +116,8 @@ mupdf::Owned<pdf_obj> copyAnnotation(PdfObjectCopier& copier, pdf_obj* annotatio
         if (destination == nullptr && pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo)))
             destination = pdf_dict_get(c, action, PDF_NAME(D));
     });
+    if (!dictionary)
+        return mupdf::empty<pdf_obj>(ctx); // not an annotation: a damaged list
     mupdf::Owned<pdf_obj> copy = copier.copy(annotation);
     if (!copy)
         return copy;
