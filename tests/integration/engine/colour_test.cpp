@@ -9,15 +9,25 @@
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
 #include "support/named_rows.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace sorvane::test {
 namespace {
+
+// Runs the vips command-line tool, which writes the tagged photos and their references.
+void runTool(const std::vector<std::string>& argv)
+{
+    const ProgramResult run = runProgram(argv);
+    ASSERT_EQ(run.exit, 0) << run.err;
+}
 
 constexpr int patchSize = 40;
 // Saturated red, green and blue, a skin tone and a dark teal: where a wrong profile shows most.

@@ -113,7 +113,7 @@ class ConvertCheck : public testing::TestWithParam<ConvertRow> {};
 
 TEST_P(ConvertCheck, DecidesWhetherMagickIsAvailable)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const auto bin = folder.folder("bin");
     const auto convert = writeTool(bin, "convert", GetParam().script);
     writeTool(bin, "identify", "echo identified\n");
