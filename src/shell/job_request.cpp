@@ -18,11 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The absolute form of a path as given, without "." or ".." parts or a trailing separator.
 fs::path absolutePath(const std::string& argument)
 {
     std::error_code ignored;
     fs::path result = fs::absolute(argument, ignored);
-    return result.empty() ? fs::path(argument) : result.lexically_normal();
+    if (result.empty())
+        return argument;
+    result = result.lexically_normal();
+    if (!result.has_filename() && result != result.root_path())
+        result = result.parent_path();
+    return result;
 }
 
 void requireInputs(const std::vector<std::string>& paths)

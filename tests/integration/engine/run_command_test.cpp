@@ -42,19 +42,20 @@ TEST(RunCommand, PrintsPlacedPathsAndProgress)
     EXPECT_EQ(finished.err, "1/2\n2/2\n"); // not a terminal: plain lines
 }
 
-TEST(RunCommand, OptionValuesAreReadAsJson)
+TEST(RunCommand, OptionValuesAreReadAsTheirFieldsDeclare)
 {
     TempFolder folder;
     const fs::path input = makeNumberedPdf(folder / "report.pdf", 3);
-    const ProgramResult finished = run({"--action", "edit_pdf", "--option", "pages=[2, 0]", "--option",
-                                   "rotations={\"2\": -90}", input.string()});
+    // Page numbers count from 1, in the plain or the JSON form.
+    const ProgramResult finished = run({"--action", "edit_pdf", "--option", "pages=[3, 1]", "--option",
+                                        "rotations={\"3\": -90}", input.string()});
     ASSERT_EQ(finished.exit, 0) << finished.err;
     const PdfDocument edited = *PdfDocument::open(folder / "report-edited.pdf");
     ASSERT_EQ(edited.pageCount(), 2);
     EXPECT_EQ(edited.page(0)->text(), "Page 3\n");
     EXPECT_EQ(edited.page(0)->rotation(), 270);
 
-    // A value that is not JSON is text: a range.
+    // A text option stays text: a range.
     const ProgramResult split = run({"--action", "split_pdf", "--option", "range=2-3", input.string()});
     ASSERT_EQ(split.exit, 0) << split.err;
     EXPECT_EQ(PdfDocument::open(folder / "report-split.pdf")->pageCount(), 2);
