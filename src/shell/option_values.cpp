@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -78,6 +79,7 @@ std::optional<std::int64_t> pageNumber(std::string_view text)
 }
 
 // "3,1,2", "1-3,5" or "[3, 1, 2]": zero-based indexes in the order written; "5-1" counts down.
+// A list longer than any PDF's pages cannot name each page once, so it is refused before it grows.
 std::optional<channel::Value> pageList(const std::string& text)
 {
     channel::List indexes;
@@ -85,7 +87,7 @@ std::optional<channel::Value> pageList(const std::string& text)
         const auto dash = item.find('-', 1);
         const auto first = pageNumber(item.substr(0, dash));
         const auto last = dash == std::string_view::npos ? first : pageNumber(item.substr(dash + 1));
-        if (!first || !last)
+        if (!first || !last || static_cast<std::int64_t>(indexes.size()) + std::abs(*last - *first) >= lastPage)
             return std::nullopt;
         const std::int64_t step = *first <= *last ? 1 : -1;
         for (std::int64_t page = *first;; page += step) {

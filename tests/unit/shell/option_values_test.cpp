@@ -74,6 +74,14 @@ const OptionRow optionRows[] = {
      "option pages expects a page list counted from 1, such as 3,1,2 or 1-3, not '0,1'"},
     {"PageBeyondAnyPdf", "edit_pdf", "pages", "1-100000000", {},
      "option pages expects a page list counted from 1, such as 3,1,2 or 1-3, not '1-100000000'"},
+    {"EveryPageOfTheLargestPdf", "edit_pdf", "pages", "500-1", channel::Value([] {
+         channel::List list;
+         for (std::int64_t index = 499; index >= 0; --index)
+             list.emplace_back(index);
+         return list;
+     }())},
+    {"MorePagesThanAnyPdfHas", "edit_pdf", "pages", "1-500,1", {},
+     "option pages expects a page list counted from 1, such as 3,1,2 or 1-3, not '1-500,1'"},
     {"PagesOfAnotherKind", "edit_pdf", "pages", "first", {},
      "option pages expects a page list counted from 1, such as 3,1,2 or 1-3, not 'first'"},
     {"RotationsCountFromOne", "edit_pdf", "rotations", "1:90,3:-90",
