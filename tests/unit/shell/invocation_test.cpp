@@ -4,6 +4,8 @@
 #include "shell/invocation.h"
 #include "shell/usage_error.h"
 
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -103,8 +105,7 @@ TEST_P(ParseTable, ReadsTheArguments)
     EXPECT_EQ(invocation.run.nulSeparated, row.nulSeparated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ParseTable, testing::ValuesIn(parseRows),
-                         [](const testing::TestParamInfo<ParseRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ParseTable, testing::ValuesIn(parseRows), test::RowName());
 
 struct UsageRow {
     const char* name;
@@ -155,8 +156,7 @@ TEST_P(UsageTable, NamesWhatIsWrong)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UsageTable, testing::ValuesIn(usageRows),
-                         [](const testing::TestParamInfo<UsageRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, UsageTable, testing::ValuesIn(usageRows), test::RowName());
 
 } // namespace
 } // namespace sorvane

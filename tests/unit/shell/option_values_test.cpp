@@ -6,6 +6,8 @@
 #include "shell/option_values.h"
 #include "shell/usage_error.h"
 
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -124,8 +126,7 @@ TEST_P(OptionTable, ReadsTheValueAsItsFieldDeclares)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, OptionTable, testing::ValuesIn(optionRows),
-                         [](const testing::TestParamInfo<OptionRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, OptionTable, testing::ValuesIn(optionRows), test::RowName());
 
 TEST(OptionValues, NoOptionsGiveAnEmptyMap)
 {

@@ -2,6 +2,8 @@
 
 #include "shell/progress_printer.h"
 
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -41,8 +43,7 @@ TEST_P(LineTable, DrawsTheLine)
     EXPECT_EQ(progressLine(row.completed, row.total, row.countsPages, row.elapsed, row.columns), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LineTable, testing::ValuesIn(lineRows),
-                         [](const testing::TestParamInfo<LineRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, LineTable, testing::ValuesIn(lineRows), test::RowName());
 
 } // namespace
 } // namespace sorvane
