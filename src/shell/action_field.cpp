@@ -62,8 +62,8 @@ std::vector<ActionField> fieldsOf(const NativeAction& action)
 {
     std::vector<ActionField> fields;
     for (const ActionOption& option : action.options)
-        fields.push_back({option.key, kindOf(option.kind), option.label, option.defaultValue, option.minimum,
-                          option.maximum});
+        fields.push_back(
+            {option.key, kindOf(option.kind), option.label, option.defaultValue, option.minimum, option.maximum});
     return fields;
 }
 
@@ -71,8 +71,8 @@ std::vector<ActionField> fieldsOf(const std::vector<OptionField>& optionFields)
 {
     std::vector<ActionField> fields;
     for (const OptionField& field : optionFields)
-        fields.push_back({field.key, kindOf(field.type), field.label, field.defaultValue, field.minimum,
-                          field.maximum});
+        fields.push_back(
+            {field.key, kindOf(field.type), field.label, field.defaultValue, field.minimum, field.maximum});
     return fields;
 }
 

@@ -32,7 +32,8 @@ Exit status: 0 done, 1 failed, 2 usage error, 130 cancelled with Ctrl-C, 143 can
 SIGTERM.
 )";
 
-constexpr std::string_view runHelp = R"(Usage: sorvane run --action ID [--option KEY=VALUE]... [--destination DIR] [-0] [--] PATH...
+constexpr std::string_view runHelp =
+    R"(Usage: sorvane run --action ID [--option KEY=VALUE]... [--destination DIR] [-0] [--] PATH...
 
 Runs one action on the files and prints the path of each result, one a line. Results go beside
 the first file, or into DIR, and never replace an existing file.
@@ -134,6 +135,9 @@ std::string_view helpText(Command command)
     return found == helps.end() ? generalHelp : found->second;
 }
 
-std::string_view versionText() { return "sorvane " SORVANE_VERSION; }
+std::string_view versionText()
+{
+    return "sorvane " SORVANE_VERSION;
+}
 
 } // namespace sorvane

@@ -47,9 +47,15 @@ const CommandRule* findRule(std::string_view name)
     return found == table.end() ? nullptr : &*found;
 }
 
-bool isOption(const std::string& argument) { return argument.size() > 1 && argument.front() == '-'; }
+bool isOption(const std::string& argument)
+{
+    return argument.size() > 1 && argument.front() == '-';
+}
 
-bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+bool isHelp(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
 
 // --help anywhere before "--" asks for the command's help, whatever else the line holds.
 bool asksForHelp(std::span<const std::string> arguments)
@@ -63,7 +69,10 @@ bool asksForHelp(std::span<const std::string> arguments)
     return false;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
 
 void parsePathsAndFlags(const CommandRule& rule, std::span<const std::string> arguments, Invocation& invocation)
 {
@@ -72,8 +81,8 @@ void parsePathsAndFlags(const CommandRule& rule, std::span<const std::string> ar
         if (!onlyPaths && argument == "--") {
             onlyPaths = true;
         } else if (!onlyPaths && isOption(argument)) {
-            auto flag = std::find_if(rule.flags.begin(), rule.flags.end(),
-                                     [&](const Flag& f) { return argument == f.name; });
+            auto flag =
+                std::find_if(rule.flags.begin(), rule.flags.end(), [&](const Flag& f) { return argument == f.name; });
             if (flag == rule.flags.end())
                 throw UsageError("unknown option " + quoted(argument), rule.name);
             invocation.*(flag->field) = true;

@@ -54,7 +54,8 @@ std::optional<double> realNumber(std::string_view text)
 std::vector<std::string_view> items(std::string_view text)
 {
     text = trimmed(text);
-    if (text.size() >= 2 && ((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
+    if (text.size() >= 2 &&
+        ((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
         text = trimmed(text.substr(1, text.size() - 2));
     std::vector<std::string_view> result;
     while (!text.empty()) {
@@ -194,16 +195,17 @@ channel::Map readOptions(const std::string& action, const std::vector<ActionFiel
 {
     channel::Map options;
     for (const OptionArgument& option : given) {
-        auto field = std::find_if(fields.begin(), fields.end(), [&](const ActionField& f) { return f.key == option.key; });
+        auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const ActionField& f) { return f.key == option.key; });
         if (field == fields.end()) {
-            const std::string known = fields.empty() ? action + " takes no options"
-                                                     : action + " takes " + keyList(fields);
+            const std::string known =
+                fields.empty() ? action + " takes no options" : action + " takes " + keyList(fields);
             throw UsageError("unknown option " + option.key + " (" + known + ")", "run");
         }
         std::optional<channel::Value> value = valueOf(*field, option.value);
         if (!value) {
-            throw UsageError("option " + option.key + " expects " + expectedValue(*field) + ", not '" + option.value + "'",
-                             "run");
+            throw UsageError(
+                "option " + option.key + " expects " + expectedValue(*field) + ", not '" + option.value + "'", "run");
         }
         options[option.key] = std::move(*value);
     }

@@ -39,8 +39,8 @@ std::string progressLine(std::int64_t completed, std::int64_t total, bool counts
         count.pop_back(); // "1/1 page"
     std::string estimate;
     if (completed > 0 && completed < total && elapsedSeconds >= 1.0)
-        estimate = "  " + timeLeft(elapsedSeconds / static_cast<double>(completed) *
-                                   static_cast<double>(total - completed));
+        estimate =
+            "  " + timeLeft(elapsedSeconds / static_cast<double>(completed) * static_cast<double>(total - completed));
     // The bar takes what is left of the line, between 10 and 30 characters; on a very narrow
     // terminal it goes.
     const int rest = columns - 1 - static_cast<int>(count.size() + estimate.size()) - 4;

@@ -15,12 +15,12 @@ namespace sorvane {
 struct RunnableAction {
     std::string id;
     bool native = false;
-    std::string title;      // the catalog's title; empty for native actions
-    std::string input;      // the kind of file it takes: "pdf", "image", "video", ...
-    int minFiles = 1; // how many files it takes (in listings of every action)
+    std::string title; // the catalog's title; empty for native actions
+    std::string input; // the kind of file it takes: "pdf", "image", "video", ...
+    int minFiles = 1;  // how many files it takes (in listings of every action)
     int maxFiles = 100;
-    std::optional<std::string> runs; // the native action a catalog capability runs as
-    bool availabilityKnown = false;  // true when listed for given files
+    std::optional<std::string> runs;        // the native action a catalog capability runs as
+    bool availabilityKnown = false;         // true when listed for given files
     std::optional<std::string> requirement; // why it cannot run on those files
     std::vector<ActionField> fields;
 };

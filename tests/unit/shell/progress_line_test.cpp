@@ -25,7 +25,8 @@ struct LineRow {
 
 const LineRow lineRows[] = {
     {"StartHasNoEstimate", 0, 40, true, 0.0, 80, "[------------------------------]  0/40 pages"},
-    {"EstimateFromThePaceSoFar", 10, 40, true, 5.0, 80, "[#######-----------------------]  10/40 pages  about 15 s left"},
+    {"EstimateFromThePaceSoFar", 10, 40, true, 5.0, 80,
+     "[#######-----------------------]  10/40 pages  about 15 s left"},
     {"NoEstimateWithinTheFirstSecond", 10, 40, true, 0.5, 80, "[#######-----------------------]  10/40 pages"},
     {"MinutesLeft", 1, 10, false, 20.0, 80, "[###---------------------------]  1/10 files  about 3 min left"},
     {"HoursLeft", 1, 100, true, 120.0, 80, "[------------------------------]  1/100 pages  about 3 h 18 min left"},
