@@ -50,6 +50,17 @@ if [ ! -f photo24.jpg ]; then
   vips cast noise.v photo24.jpg uchar
   rm -f noise.v
 fi
+# The same size in colour: untagged, and tagged with a Display P3 profile as phone photos are.
+if [ ! -f colour24.jpg ] || [ ! -f colour24_p3.jpg ]; then
+  vips gaussnoise red.v 6000 4000 --sigma 20 --mean 128
+  vips gaussnoise green.v 6000 4000 --sigma 30 --mean 100
+  vips gaussnoise blue.v 6000 4000 --sigma 25 --mean 150
+  vips bandjoin "red.v green.v blue.v" rgb.v
+  vips cast rgb.v colour.v uchar
+  vips copy colour.v colour24.jpg
+  vips icc_transform colour.v colour24_p3.jpg p3 --input-profile srgb
+  rm -f red.v green.v blue.v rgb.v colour.v
+fi
 
 fresh='rm -rf out && mkdir -p out'
 
@@ -66,6 +77,13 @@ hyperfine --warmup 1 --runs 5 --prepare "$fresh" --export-markdown resize.md \
   -n "vipsthumbnail -s 1600" "vipsthumbnail photo24.jpg -s 1600 -o out/%s.png" \
   -n "convert -resize 1600x1600" "/usr/bin/convert photo24.jpg -resize 1600x1600 out/photo.png"
 cat resize.md
+
+echo "## resize, 24 MP colour JPEG to 1600 px PNG: untagged, and Display P3 converted to sRGB"
+hyperfine --warmup 1 --runs 5 --prepare "$fresh" --export-markdown resize_colour.md \
+  -n "sorvane run resize (untagged)" "$sorvane run --action resize --destination out colour24.jpg" \
+  -n "sorvane run resize (Display P3)" "$sorvane run --action resize --destination out colour24_p3.jpg" \
+  -n "vipsthumbnail -s 1600 (untagged)" "vipsthumbnail colour24.jpg -s 1600 -o out/%s.png"
+cat resize_colour.md
 
 echo "## merge_pdf, two 250-page PDFs"
 hyperfine --warmup 1 --runs 5 --prepare "$fresh" --export-markdown merge.md \

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shell/invocation.h"
+
 namespace sorvane {
 
-// Parses the command line and runs the tray application or one subcommand. Returns the exit
-// code: 0 done, 1 failed, 2 usage, 130 cancelled.
-int runCommandLine(int argc, char** argv);
+// Runs a parsed command line: the tray application, one subcommand, or a help or version text.
+// Returns the exit status (exit_status.h); a job that cannot be built throws (UsageError,
+// ConversionFailure) and main maps that to its status.
+int runInvocation(const Invocation& invocation, int argc, char** argv);
 
 } // namespace sorvane

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/engine/engine_service.h"
+#include "core/engine/conversion_engine.h"
 
 #include <memory>
 
 namespace sorvane {
+
+// The settings of the engine that the tray application and `sorvane run` use: the product's,
+// with the list of folders that jobs made workspaces in.
+EngineSettings productEngineSettings();
 
 // The engine the tray application's bridge uses.
 std::unique_ptr<EngineService> createEngineService();

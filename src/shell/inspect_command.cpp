@@ -103,7 +103,7 @@ int runOffersCommand(const std::vector<std::string>& paths)
     offer["tools"] = capabilitiesJson(CapabilityCatalog::tools(files));
     print(offer);
     std::fflush(stdout);
-    return 0;
+    return failures > 0 ? 1 : 0;
 }
 
 } // namespace sorvane

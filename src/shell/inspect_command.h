@@ -10,8 +10,8 @@ namespace sorvane {
 int runInspectCommand(const std::vector<std::string>& paths);
 
 // `sorvane offers PATH...`: one JSON object with "files", "message", "formats" and "tools" as a
-// resolved selection of these paths carries them. Returns 0, or 1 when the selection is refused
-// (more than 100 paths).
+// resolved selection of these paths carries them. Returns 0, or 1 when a path cannot be used or the
+// selection is refused (more than 100 paths).
 int runOffersCommand(const std::vector<std::string>& paths);
 
 } // namespace sorvane

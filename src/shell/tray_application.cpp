@@ -2,6 +2,7 @@
 
 #include "channel/in_process_messenger.h"
 #include "core/bridge/bridge.h"
+#include "core/engine/recent_workspace_folders.h"
 #include "shell/desktop_backend.h"
 #include "shell/desktop_settings.h"
 #include "shell/instance_channel.h"
@@ -96,6 +97,8 @@ int runTrayApplication(int argc, char** argv)
         return 1;
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { bridge->worker().drain(); });
+    // Workspaces that killed jobs left in recently used folders, removed off the main thread.
+    bridge->worker().async([] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
     int code = QApplication::exec();
     // The bridge goes before the messenger its channel is on.
     bridge.reset();

@@ -12,7 +12,15 @@ mkdir -p "$shots"
 fresh_home
 trap 'cleanup_processes ${other_pid:-}; rm -rf "$work"' EXIT
 
+# A workspace that a job killed before a restart left in a recently used folder.
+stale=$work/docs/.sorvane-6F1C2B3A-4D5E-4F60-8172-93A4B5C6D7E8
+mkdir -p "$stale" "$HOME/.local/state/sorvane"
+printf 'host=%s\nboot=00000000-0000-4000-8000-000000000000\npidns=%s\npid=1\nstart=1\n' \
+  "$(uname -n)" "$(readlink /proc/self/ns/pid)" > "$stale/owner"
+echo "$work/docs" > "$HOME/.local/state/sorvane/workspace-folders"
+
 start_sorvane
+wait_for 10 test ! -e "$stale" || fail "the stale workspace was not removed at start"
 "$sorvane" 2>"$work/second.log" || fail "a second start did not exit 0"
 grep -q "already running" "$work/second.log" || fail "a second instance started"
 palette_hidden || fail "the palette is visible before any request"

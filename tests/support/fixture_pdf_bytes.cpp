@@ -59,9 +59,14 @@ std::vector<std::uint8_t> pdfBytes(const std::vector<TestPage>& pages, const std
             dict += " /Rotate " + std::to_string(page.rotate);
         dict += " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(6 + 2 * i) + " 0 R >>";
         objects.push_back(dict);
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back(pdfStream("", content));
     }
 
+    return rawPdfBytes(objects, "/Root 1 0 R /Info 4 0 R");
+}
+
+std::vector<std::uint8_t> rawPdfBytes(const std::vector<std::string>& objects, const std::string& trailer)
+{
     std::string out = "%PDF-1.7\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -75,9 +80,14 @@ std::vector<std::uint8_t> pdfBytes(const std::vector<TestPage>& pages, const std
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         out += entry;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " " + trailer + " >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return std::vector<std::uint8_t>(out.begin(), out.end());
+}
+
+std::string pdfStream(const std::string& entries, const std::string& data)
+{
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 std::vector<std::uint8_t> numberedPdfBytes(int count)

@@ -57,6 +57,11 @@ struct TestPage {
 std::vector<std::uint8_t> pdfBytes(const std::vector<TestPage>& pages, const std::string& title = "Fixture");
 // A PDF of `count` letter pages whose only lines are "Page 1", "Page 2", ...
 std::vector<std::uint8_t> numberedPdfBytes(int count);
+// A PDF from its objects written as PDF source, for structures the makers above do not write:
+// objects[i] is object i + 1; the trailer gets /Size and `trailer` (for example "/Root 1 0 R").
+std::vector<std::uint8_t> rawPdfBytes(const std::vector<std::string>& objects, const std::string& trailer);
+// The source of a stream object: the dictionary's entries (without << >>) and the data.
+std::string pdfStream(const std::string& entries, const std::string& data);
 
 // An image of one colour made by libvips: `bands` samples of `value` per pixel, the last one
 // `alpha` when there are 2 or 4 bands. The format follows the extension (a JPEG, quality 90, is

@@ -95,14 +95,21 @@ void Bridge::thumbnail(const Value& args, const MethodReply& reply)
         reply.error("arguments", "Missing page.");
         return;
     }
+    // Optional: the screen's device pixel ratio, so that HiDPI screens get sharp pages. A value of
+    // another kind counts as absent; the engine brings it into its range.
+    double scale = 1.0;
+    if (const channel::Value& given = args["scale"]; given.isDouble())
+        scale = given.asDouble();
+    else if (given.isInt())
+        scale = static_cast<double>(given.asInt());
     EngineService* engine = services_.engine.get();
     std::weak_ptr<Bridge> weak = weak_from_this();
     MainQueue* mainQueue = &mainQueue_;
-    worker_.async([engine, weak, mainQueue, file = std::filesystem::path(*path), page = *index, reply] {
+    worker_.async([engine, weak, mainQueue, file = std::filesystem::path(*path), page = *index, scale, reply] {
         std::optional<channel::Bytes> png;
         std::string error;
         try {
-            png = engine->thumbnail(file, page);
+            png = engine->thumbnail(file, page, scale);
         } catch (const std::exception& e) {
             error = failureDescription(e);
         }

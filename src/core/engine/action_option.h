@@ -22,7 +22,8 @@ enum class OptionKind {
 std::string_view optionKindName(OptionKind kind);
 
 // One option that a native action reads. An absent value, or one of another kind, counts as the
-// default; a value outside the bounds fails the job with the action's own message.
+// default. The bounds are the values a caller may choose (the command line refuses others); a job
+// outside them fails with the action's own message, or is clamped where the label says so.
 struct ActionOption {
     std::string key{};
     OptionKind kind = OptionKind::text;

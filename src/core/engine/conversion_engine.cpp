@@ -7,6 +7,7 @@
 #include "core/engine/native_action.h"
 #include "core/engine/output_placement.h"
 #include "core/engine/page_imaging.h"
+#include "core/engine/recent_workspace_folders.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
@@ -82,9 +83,9 @@ std::vector<FileCapability> ConversionEngine::tools(const std::vector<FileInfo>&
     return CapabilityCatalog::tools(files);
 }
 
-channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index)
+channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)
 {
-    return pageThumbnail(pdf, index);
+    return pageThumbnail(pdf, index, scale);
 }
 
 std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,
@@ -122,6 +123,7 @@ std::vector<std::filesystem::path> ConversionEngine::run(const std::string& acti
         native->check(inputs);
 
     const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
+    RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
     JobWorkspace workspace(folder, settings_.outputBudget);
 
     EngineJob job{*native, inputs, options, token, progress, workspace};

@@ -15,6 +15,9 @@ struct EngineSettings {
     std::uint64_t outputBudget = JobWorkspace::defaultOutputBudget;
     // Told of every result as it is placed (before the job has finished placing the others).
     std::function<void(const std::filesystem::path&)> placed;
+    // The list of folders that jobs made workspaces in (RecentWorkspaceFolders), which the tray
+    // application searches for stale workspaces at start; empty: no list is kept.
+    std::filesystem::path recentFolders;
 };
 
 // The native engine: validates a job, stages its results in a private workspace beside the
@@ -39,7 +42,7 @@ public:
                                            const channel::Map& options, CancellationToken& token,
                                            const ProgressCallback& progress) override;
 
-    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index) override;
+    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale) override;
 
 private:
     EngineSettings settings_;

@@ -33,8 +33,9 @@ public:
                                                    const channel::Map& options, CancellationToken& token,
                                                    const ProgressCallback& progress) = 0;
 
-    // PNG bytes of a page thumbnail of a PDF.
-    virtual channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index) = 0;
+    // PNG bytes of a page thumbnail of a PDF, drawn at `scale` pixels per point of the fitted
+    // thumbnail size (the screen's device pixel ratio).
+    virtual channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale) = 0;
 };
 
 } // namespace sorvane

@@ -3,11 +3,13 @@
 #include "core/base/conversion_failure.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/page_imaging.h"
+#include "core/files/file_inspector.h"
 #include "core/platform/image.h"
 #include "core/platform/pdf_document.h"
 #include "core/platform/platform_error.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -28,7 +30,7 @@ auto decodeBounded(const std::filesystem::path& file, long long maxDimension, De
 {
     if (maxDimension < minDecodeDimension || maxDimension > maxDecodeDimension)
         throw undecodable();
-    const std::optional<ImageSource> source = ImageSource::open(file);
+    const std::optional<ImageSource> source = openInputImage(file);
     if (!source)
         throw undecodable();
     try {
@@ -43,6 +45,25 @@ auto decodeBounded(const std::filesystem::path& file, long long maxDimension, De
 }
 
 } // namespace
+
+std::optional<ImageSource> openInputImage(const std::filesystem::path& file)
+{
+    if (std::optional<ImageSource> raster = ImageSource::open(file))
+        return raster;
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".svg")
+        return std::nullopt;
+    // Inspection accepts an svg file as an image only when it holds no script, entity or reference.
+    std::optional<ImageSource> drawing = ImageSource::openDrawing(file);
+    if (drawing) {
+        const PixelSize size = drawing->pixelSize();
+        const double pixels = static_cast<double>(size.width) * static_cast<double>(size.height);
+        if (std::max(size.width, size.height) > FileInspector::maxImageSide || pixels > FileInspector::maxImagePixels)
+            throw ConversionFailure::message("Images must fit within 16,384 pixels per side and 80 megapixels.");
+    }
+    return drawing;
+}
 
 Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
 {
@@ -73,7 +94,7 @@ void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
 {
     double pixels = 0;
     for (const auto& image : images) {
-        const std::optional<ImageSource> source = ImageSource::open(image);
+        const std::optional<ImageSource> source = openInputImage(image);
         PixelSize size;
         if (source)
             size = source->pixelSize();

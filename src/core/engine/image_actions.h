@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -16,6 +17,11 @@ inline constexpr int minDecodeDimension = 16;
 inline constexpr int maxDecodeDimension = 16'384;
 // The most pixels the images of one images_pdf job may have together.
 inline constexpr double maxCombinedPixels = 40'000'000;
+
+// The image of an input file: a raster image, or an SVG drawing at its declared size (an svg file,
+// which inspection has checked to be self-contained). Empty when it is neither; throws the image
+// limit's ConversionFailure for a drawing larger than 16,384 pixels a side or 80 megapixels.
+std::optional<ImageSource> openInputImage(const std::filesystem::path& file);
 
 // The first image of a file, upright (its orientation applied), its longer side at most
 // maxDimension pixels; the decoder scales while decoding. Throws ConversionFailure.

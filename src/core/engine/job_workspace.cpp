@@ -2,6 +2,8 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/stale_workspaces.h"
+#include "core/engine/workspace_owner.h"
 #include "core/platform/pdf_document.h"
 #include "core/platform/uuid.h"
 
@@ -52,13 +54,22 @@ void writeAtomically(const std::filesystem::path& file, std::span<const std::uin
 JobWorkspace::JobWorkspace(const std::filesystem::path& outputFolder, std::uint64_t outputBudget)
     : path_(outputFolder / (".sorvane-" + Uuid::random().text())), budget_(outputBudget)
 {
+    // Workspaces that killed jobs left in this folder go first.
+    removeStaleWorkspaces(outputFolder);
     if (::mkdir(path_.c_str(), 0700) != 0)
         throwErrno();
-    // The mode given to mkdir is narrowed by the umask; the workspace is private either way.
-    if (::chmod(path_.c_str(), 0700) != 0) {
-        const int error = errno;
-        ::rmdir(path_.c_str());
-        throw std::system_error(error, std::generic_category());
+    try {
+        // The mode given to mkdir is narrowed by the umask; the workspace is private either way.
+        if (::chmod(path_.c_str(), 0700) != 0)
+            throwErrno();
+        // Who owns the workspace, so that a later job can remove it if this process is killed.
+        const std::string owner = WorkspaceOwner::current().text();
+        writeAtomically(path_ / workspaceOwnerFile,
+                        std::span(reinterpret_cast<const std::uint8_t*>(owner.data()), owner.size()));
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+        throw;
     }
 }
 

@@ -19,13 +19,16 @@ struct StagedOutput {
 
 // The private folder of one job (".sorvane-" + UUID, mode 0700) inside the output folder, and
 // the results staged in it. Results reach the user's folder only by placement; the workspace and
-// everything in it is removed when this object goes away, whichever way the job ends.
+// everything in it is removed when this object goes away, whichever way the job ends. The
+// workspace records its owning process (file "owner"), and creating one first removes the
+// workspaces of that folder whose owner was killed before it could clean up.
 class JobWorkspace {
 public:
     // 1 GiB: staged results together may reach this many bytes and not exceed it.
     static constexpr std::uint64_t defaultOutputBudget = std::uint64_t{1} << 30;
 
-    // Creates the workspace folder (no intermediate folders). Throws std::system_error.
+    // Removes the folder's stale workspaces, then creates this one (no intermediate folders) with
+    // its owner record. Throws std::system_error.
     JobWorkspace(const std::filesystem::path& outputFolder, std::uint64_t outputBudget = defaultOutputBudget);
     ~JobWorkspace();
     JobWorkspace(const JobWorkspace&) = delete;

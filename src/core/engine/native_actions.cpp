@@ -28,7 +28,7 @@ ActionOption checkedPageRange()
 ActionOption quality()
 {
     return {.key = "quality", .kind = OptionKind::number, .label = "Quality from 0 to 1 (above 1 counts as 1)",
-            .defaultValue = 0.9};
+            .defaultValue = 0.9, .minimum = 0.0, .maximum = 1.0};
 }
 
 const std::vector<NativeAction>& table()

@@ -72,8 +72,9 @@ std::vector<std::uint8_t> encodeDecodedImage(const DecodedImage& image, bool jpe
     return encodeVerified(image, jpeg, quality);
 }
 
-std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::int64_t index)
+std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)
 {
+    scale = std::isnan(scale) ? minThumbnailScale : std::clamp(scale, minThumbnailScale, maxThumbnailScale);
     const PdfDocument document = FileInspector::pdf(pdf);
     if (index < 0 || index >= document.pageCount())
         throw ConversionFailure::message("That page no longer exists.");
@@ -81,7 +82,8 @@ std::vector<std::uint8_t> pageThumbnail(const std::filesystem::path& pdf, std::i
     if (!page)
         throw ConversionFailure::message("That page no longer exists.");
     try {
-        const Bitmap image = page->thumbnail(thumbnailWidth, thumbnailHeight);
+        const Bitmap image = page->thumbnail(static_cast<int>(std::lround(thumbnailWidth * scale)),
+                                             static_cast<int>(std::lround(thumbnailHeight * scale)));
         std::vector<std::uint8_t> png = encodeImage(image, ImageFormat::png, 1.0);
         if (png.empty())
             throw ConversionFailure::message("Could not preview this page.");

@@ -21,6 +21,21 @@ namespace {
 
 enum class PageCopy { rotate, merge, split };
 
+// A result made from one input keeps its document info, XMP metadata and page labels besides the
+// annotations, form fields and bookmarks of the pages it has.
+const PdfCarryOptions oneSource{.documentInfo = true, .pageLabels = true, .outline = true, .outlineGroup = {}};
+
+// Takes over what belongs to the copied pages (PdfDocument::carryStructure); a library failure
+// there is the input's page failure.
+void carry(PdfDocument& output, const PdfDocument& input, const PdfCarryOptions& options)
+{
+    try {
+        output.carryStructure(input, options);
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("Cannot read this page.");
+    }
+}
+
 // rotate_pdf, merge_pdf and split_pdf: every page of every input copied in document order.
 void copyPages(EngineJob& job, PageCopy mode)
 {
@@ -42,6 +57,13 @@ void copyPages(EngineJob& job, PageCopy mode)
             }
             job.advance();
         }
+        // A merge keeps each input's bookmarks under one entry named after its file.
+        carry(output, document,
+              mode == PageCopy::merge ? PdfCarryOptions{.documentInfo = false,
+                                                        .pageLabels = false,
+                                                        .outline = true,
+                                                        .outlineGroup = input.filename().string()}
+                                      : oneSource);
         if (mode == PageCopy::rotate)
             job.workspace.stagePDF(stemOf(input) + "-rotated.pdf", output, job.token);
         else if (mode == PageCopy::split)
@@ -95,6 +117,7 @@ void editPages(EngineJob& job)
         page.setRotation(static_cast<int>((page.rotation() + change) % 360));
         output.appendPage(page);
     }
+    carry(output, document, oneSource);
     job.workspace.stagePDF(stemOf(input) + "-edited.pdf", output, job.token);
     job.advance(count);
 }

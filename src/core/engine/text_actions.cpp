@@ -8,6 +8,7 @@
 #include "core/files/file_inspector.h"
 #include "core/platform/ocr.h"
 #include "core/platform/pdf_document.h"
+#include "core/platform/unicode_text.h"
 
 #include <optional>
 #include <span>
@@ -15,11 +16,6 @@
 namespace sorvane {
 
 namespace {
-
-bool onlyWhiteSpace(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-}
 
 // A page's text layer as its lines joined by line feeds, without a line feed after the last.
 std::string pageText(const PdfPage& page)
@@ -68,7 +64,8 @@ void readText(EngineJob& job, bool ocr)
             text += "\n\n";
             job.advance();
         }
-        if (onlyWhiteSpace(text)) {
+        // Unicode white space: a text layer of line separators or non-breaking spaces is no text.
+        if (isOnlyWhiteSpace(text)) {
             throw ConversionFailure::message(ocr ? "No text was recognized. Try a clearer scan."
                                                  : "No selectable text was found. Try Recognize text (OCR).");
         }

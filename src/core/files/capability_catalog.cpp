@@ -96,17 +96,17 @@ struct ToolField {
 const std::vector<ToolField>& toolFields()
 {
     static const std::vector<ToolField> table{
-        {{"compress"}, CapabilityCatalog::field("quality", "Quality (0.1–1)", 0.75, "number"), "", "pdf"},
+        {{"compress"}, CapabilityCatalog::field("quality", "Quality (0.1–1)", 0.75, "number", 0.1, 1), "", "pdf"},
         {{"crop", "redact"}, CapabilityCatalog::field("x", "Left (pixels)", 0, "number"), "", ""},
         {{"crop", "redact"}, CapabilityCatalog::field("y", "Top (pixels)", 0, "number"), "", ""},
         {{"crop", "redact"}, CapabilityCatalog::field("width", "Width (pixels)", 100, "number"), "", ""},
         {{"crop", "redact"}, CapabilityCatalog::field("height", "Height (pixels)", 100, "number"), "", ""},
         {{"trim", "bleep"}, CapabilityCatalog::field("start", "Start (seconds)", 0, "number"), "", ""},
         {{"trim", "bleep"}, CapabilityCatalog::field("end", "End (seconds)", 5, "number"), "", ""},
-        {{"speed"}, CapabilityCatalog::field("speed", "Playback speed (0.25–4)", 1.5, "number"), "", ""},
+        {{"speed"}, CapabilityCatalog::field("speed", "Playback speed (0.25–4)", 1.5, "number", 0.25, 4), "", ""},
         {{"snapshot"}, CapabilityCatalog::field("start", "Time (seconds)", 0, "number"), "", ""},
         {{"split"}, CapabilityCatalog::field("seconds", "Segment length (seconds)", 30, "number"), "video", ""},
-        {{"channels"}, CapabilityCatalog::field("channels", "Channels (1 or 2)", 1, "number"), "", ""},
+        {{"channels"}, CapabilityCatalog::field("channels", "Channels (1 or 2)", 1, "number", 1, 2), "", ""},
         {{"background", "annotate"}, CapabilityCatalog::field("color", "Color (#RRGGBB)", "#FFFFFF", "text"), "", ""},
         {{"annotate"}, CapabilityCatalog::field("text", "Annotation", "Note", "text"), "", ""},
         {{"annotate"}, CapabilityCatalog::field("x", "Left (pixels)", 20, "number"), "", ""},
@@ -138,7 +138,7 @@ constexpr std::string_view pdfSlidesWarning =
 constexpr std::string_view pdfTableWarning = "Experimental table extraction only. Requires consistently delimited "
                                              "rows; arbitrary PDF layouts are not spreadsheets.";
 constexpr std::string_view imageOcrWarning =
-    "Apple Vision OCR exports recognized text. The image layout is not reconstructed.";
+    "Tesseract OCR exports recognized text. The image layout is not reconstructed.";
 constexpr std::string_view transparencyWarning =
     " Transparent areas are filled with white. Lossy formats can change quality.";
 constexpr std::string_view officeEngineWarning =
@@ -314,9 +314,10 @@ std::string titleOf(const std::string& name, std::string fallback)
 
 } // namespace
 
-OptionField CapabilityCatalog::field(std::string key, std::string label, channel::Value defaultValue, std::string type)
+OptionField CapabilityCatalog::field(std::string key, std::string label, channel::Value defaultValue, std::string type,
+                                     std::optional<double> minimum, std::optional<double> maximum)
 {
-    return OptionField{std::move(key), std::move(label), std::move(defaultValue), std::move(type)};
+    return OptionField{std::move(key), std::move(label), std::move(defaultValue), std::move(type), minimum, maximum};
 }
 
 std::filesystem::path CapabilityCatalog::applicationsFolder()
@@ -404,12 +405,20 @@ std::vector<FileCapability> CapabilityCatalog::formats(const std::vector<FileInf
         }
         capability.warning = formatWarning(first, target);
         if (isOneOf(first.kind, {"image", "video", "audio"}))
-            capability.fields.push_back(field("quality", "Quality (0.1–1)", 0.9, "number"));
+            capability.fields.push_back(field("quality", "Quality (0.1–1)", 0.9, "number", 0.1, 1));
         if (first.kind == "pdf" && !isOneOf(target, {"jpg", "png", "pptx"}))
             capability.fields.push_back(field("ocr", "OCR scanned pages", true, "bool"));
         offer.push_back(std::move(capability));
     }
     return offer;
+}
+
+std::vector<std::string> CapabilityCatalog::kinds()
+{
+    std::vector<std::string> kinds;
+    for (const auto& [kind, names] : targets())
+        kinds.push_back(kind);
+    return kinds;
 }
 
 std::vector<FileCapability> CapabilityCatalog::tools(const std::vector<FileInfo>& files)

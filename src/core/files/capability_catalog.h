@@ -18,13 +18,16 @@ class CapabilityCatalog {
 public:
     static std::vector<FileCapability> formats(const std::vector<FileInfo>& files);
     static std::vector<FileCapability> tools(const std::vector<FileInfo>& files);
+    // The file kinds that are offered something, for listings of everything the catalog holds.
+    static std::vector<std::string> kinds();
 
     // Why converting a file of this kind and lower-case source extension to the target cannot run,
     // or nothing when it can.
     static std::optional<std::string> requirement(const std::string& kind, const std::string& source,
                                                   const std::string& target);
 
-    static OptionField field(std::string key, std::string label, channel::Value defaultValue, std::string type);
+    static OptionField field(std::string key, std::string label, channel::Value defaultValue, std::string type,
+                             std::optional<double> minimum = {}, std::optional<double> maximum = {});
 
     // The folder searched for the Pages, Numbers and Keynote application bundles.
     static std::filesystem::path applicationsFolder();

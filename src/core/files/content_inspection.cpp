@@ -1,7 +1,7 @@
 #include "core/files/content_inspection.h"
 
 #include "core/base/conversion_failure.h"
-#include "core/files/mapped_file.h"
+#include "core/files/file_reader.h"
 #include "core/files/utf8_text.h"
 
 #include <algorithm>
@@ -71,16 +71,15 @@ std::string asciiUpper(std::string_view text)
 
 bool startsWith(std::string_view data, std::string_view prefix) { return data.substr(0, prefix.size()) == prefix; }
 
-// The data's signature matches its image extension (webp, avif or bmp).
-bool matchesImageSignature(std::string_view ext, std::string_view data)
+// The file's signature matches its image extension (webp, avif or bmp). `head` is the start of
+// the file; AVIF's brand may be anywhere in it.
+bool matchesImageSignature(std::string_view ext, const FileReader& file, std::string_view head)
 {
     if (ext == "webp")
-        return startsWith(data, "RIFF") && data.size() >= 12 && data.substr(8, 4) == "WEBP";
-    if (ext == "avif") {
-        return data.size() >= 8 && data.substr(4, 4) == "ftyp"
-               && (data.find("avif") != std::string_view::npos || data.find("avis") != std::string_view::npos);
-    }
-    return startsWith(data, "BM");
+        return startsWith(head, "RIFF") && head.size() >= 12 && head.substr(8, 4) == "WEBP";
+    if (ext == "avif")
+        return head.size() >= 8 && head.substr(4, 4) == "ftyp" && file.containsAny({"avif", "avis"}, head);
+    return startsWith(head, "BM");
 }
 
 bool hasMediaSignature(std::string_view data)
@@ -113,10 +112,12 @@ FileInfo inspectContent(const std::filesystem::path& file)
     ext = asciiLower(ext);
     const std::string upperExt = asciiUpper(ext);
 
-    const MappedFile mapped(file);
-    const std::string_view data = mapped.bytes();
-    const bool looksLikeZip = startsWith(data.substr(0, zipProbeLength), "PK");
-    const std::string_view head = data.substr(0, textDecodeLimit);
+    // The first 2 MiB answer every check but two, which scan the rest of the file chunk by chunk:
+    // the zero byte of a text file and the brand of an AVIF image.
+    const FileReader reader(file);
+    const std::string headBytes = reader.read(0, textDecodeLimit);
+    const std::string_view head = headBytes;
+    const bool looksLikeZip = startsWith(head.substr(0, zipProbeLength), "PK");
     const bool decoded = isValidUtf8(head);
 
     if (ext == "svg" && decoded) {
@@ -131,7 +132,7 @@ FileInfo inspectContent(const std::filesystem::path& file)
     }
 
     if (isOneOf(ext, {"webp", "avif", "bmp"})) {
-        if (!matchesImageSignature(ext, data))
+        if (!matchesImageSignature(ext, reader, head))
             throw ConversionFailure::message("This is not a valid " + upperExt + " image.");
         return FileInfo{file, "image", upperExt + " · image"};
     }
@@ -143,11 +144,11 @@ FileInfo inspectContent(const std::filesystem::path& file)
     }
     if (isOneOf(ext, zipContainerExtensions) && !looksLikeZip)
         throw ConversionFailure::message("This file is not a valid " + upperExt + " container.");
-    if (isOneOf(ext, utf8TextExtensions) && (!decoded || data.find('\0') != std::string_view::npos))
+    if (isOneOf(ext, utf8TextExtensions) && (!decoded || reader.containsAny({std::string_view("\0", 1)}, head)))
         throw ConversionFailure::message("Choose a UTF-8 text file.");
     if (*kind == "subtitle" && (!decoded || head.find("-->") == std::string_view::npos))
         throw ConversionFailure::message("No valid subtitle cues were found.");
-    if ((*kind == "video" || *kind == "audio") && !hasMediaSignature(data))
+    if ((*kind == "video" || *kind == "audio") && !hasMediaSignature(head))
         throw ConversionFailure::message("This file does not contain a recognized local media stream.");
     return FileInfo{file, std::string(*kind), upperExt + " · " + std::string(*kind)};
 }

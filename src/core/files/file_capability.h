@@ -15,6 +15,10 @@ struct OptionField {
     std::string label;
     channel::Value defaultValue;
     std::string type;
+    // The range the label states ("Quality (0.1–1)"), so that a caller can refuse a value before
+    // the job runs; the engine checks its own bounds again. Not part of the wire form.
+    std::optional<double> minimum{};
+    std::optional<double> maximum{};
 
     channel::Map json() const;
     friend bool operator==(const OptionField&, const OptionField&) = default;

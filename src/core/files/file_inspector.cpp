@@ -82,7 +82,7 @@ PdfDocument FileInspector::pdf(const std::filesystem::path& file)
     if (!document)
         throw ConversionFailure::message("This PDF is damaged or unreadable.");
     if (document->isLocked())
-        throw ConversionFailure::message("Unlock this password-protected PDF in Preview and save a copy first.");
+        throw ConversionFailure::message("Unlock this password-protected PDF in a PDF editor and save a copy first.");
     const int pages = document->pageCount();
     if (pages < 1 || pages > maxPages)
         throw ConversionFailure::message("PDFs must contain 1–500 pages.");

@@ -23,8 +23,9 @@ namespace sorvane {
 namespace {
 
 constexpr const char* unsupportedClipping =
-    "This legacy or unsupported text clipping must first be saved as TXT in Finder.";
-constexpr const char* noReadableText = "No readable text was found in this clipping. Save it as TXT in Finder first.";
+    "This legacy or unsupported text clipping must first be saved as TXT in the file manager.";
+constexpr const char* noReadableText =
+    "No readable text was found in this clipping. Save it as TXT in the file manager first.";
 
 enum class Encoding { utf8, utf16, macRoman, rtf };
 

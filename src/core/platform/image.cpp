@@ -26,19 +26,24 @@ struct LoaderType {
     std::string_view vipsClass; // loader class; its File, Buffer and Source variants share it
     std::string_view identifier;
     std::string_view extension;
+    // The loader maps a file source into memory. Another program that shortens the file meanwhile
+    // would end the process with SIGBUS, so these loaders get a copy of the file in memory.
+    bool mapsFile = false;
 };
 
 constexpr LoaderType loaderTypes[] = {
     {"VipsForeignLoadJpeg", "public.jpeg", "jpeg"},
     {"VipsForeignLoadPng", "public.png", "png"},
     {"VipsForeignLoadTiff", "public.tiff", "tiff"},
-    {"VipsForeignLoadWebp", "org.webmproject.webp", "webp"},
-    {"VipsForeignLoadNsgif", "com.compuserve.gif", "gif"},
+    {"VipsForeignLoadWebp", "org.webmproject.webp", "webp", true},
+    {"VipsForeignLoadNsgif", "com.compuserve.gif", "gif", true},
     {"VipsForeignLoadHeif", "public.heic", "heic"},
     // ImageMagick is only asked about data that starts with the BMP signature.
     {"VipsForeignLoadMagick", "com.microsoft.bmp", "bmp"},
 };
 constexpr LoaderType avifType{"VipsForeignLoadHeif", "public.avif", "avif"};
+// Never found by content: only ImageSource::openDrawing takes it.
+constexpr LoaderType svgType{"VipsForeignLoadSvg", "public.svg-image", "svg"};
 
 // libvips's error text for this thread's last failure, which is then cleared.
 std::string takeVipsError(std::string_view fallback)
@@ -76,6 +81,9 @@ void ensureVips()
         for (const LoaderType& type : loaderTypes) {
             vips_operation_block_set(std::string(type.vipsClass).c_str(), FALSE);
         }
+        // Allowed to run, but content recognition (typeForLoader) still refuses SVG: drawings
+        // arrive only through openDrawing.
+        vips_operation_block_set(std::string(svgType.vipsClass).c_str(), FALSE);
         return true;
     }();
     if (!ready) {
@@ -260,6 +268,12 @@ bool readHeader(ImageSourceState& state)
         SourcePtr source(vips_source_new_from_file(state.path.c_str()));
         if (source) {
             state.type = typeForLoader(vips_foreign_find_load_source(source.get()), false);
+            if (state.type != nullptr && state.type->mapsFile) {
+                source.reset();
+                state.bytes = readWholeFile(state.path);
+                state.path.clear();
+                return !state.bytes.empty() && readHeader(state);
+            }
             if (state.type != nullptr) {
                 header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
             }
@@ -358,6 +372,32 @@ std::optional<ImageSource> ImageSource::open(std::span<const std::uint8_t> bytes
     return ImageSource(std::move(state));
 }
 
+std::optional<ImageSource> ImageSource::openDrawing(const std::filesystem::path& path)
+{
+    ensureVips();
+    auto state = std::make_unique<ImageSourceState>();
+    state->bytes = readWholeFile(path);
+    if (state->bytes.empty()) {
+        return std::nullopt;
+    }
+    const char* loader = vips_foreign_find_load_buffer(state->bytes.data(), state->bytes.size());
+    if (loader == nullptr || std::string_view(loader) != "VipsForeignLoadSvgBuffer") {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    VipsImage* header = vips_image_new_from_buffer(state->bytes.data(), state->bytes.size(), "", "access",
+                                                   VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (header == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    state->header.reset(header);
+    state->type = &svgType;
+    state->identifier = svgType.identifier;
+    state->extension = svgType.extension;
+    return ImageSource(std::move(state));
+}
+
 const std::string& ImageSource::typeIdentifier() const { return state_->identifier; }
 const std::string& ImageSource::preferredExtension() const { return state_->extension; }
 
@@ -373,8 +413,52 @@ PixelSize ImageSource::pixelSize() const
 
 namespace {
 
+// Colour held as an embedded profile (Display P3, Adobe RGB, a press CMYK profile, ...): the pixels
+// mean what the profile says, while the PNG and JPEG written carry no profile and are read as sRGB,
+// so they are converted. RGB images without a profile are taken as sRGB already and are not
+// touched; grey images keep their single band.
+bool hasRgbProfile(const ImageSourceState& state)
+{
+    const VipsImage* header = state.header.get();
+    return header->Bands >= 3 && header->Type != VIPS_INTERPRETATION_CMYK
+           && vips_image_get_typeof(header, VIPS_META_ICC_NAME) != 0;
+}
+
+bool isCmyk(const ImageSourceState& state) { return state.header->Type == VIPS_INTERPRETATION_CMYK; }
+
+// The image converted from its embedded profile to sRGB, 8 bits per sample; `fallback` stands in
+// for a missing or unusable profile ("srgb" or "cmyk", libvips's built-in profiles). Perceptual:
+// every profile has it (press profiles may have no colorimetric tables), and for the matrix
+// profiles of cameras and phones it is the same as colorimetric.
+ImagePtr embeddedProfileToSrgb(ImagePtr image, const char* fallback)
+{
+    VipsImage* out = nullptr;
+    if (vips_icc_transform(image.get(), &out, "srgb", "embedded", TRUE, "input_profile", fallback, "intent",
+                           VIPS_INTENT_PERCEPTUAL, nullptr)
+        != 0) {
+        throwVipsError("The image's colour profile could not be applied.");
+    }
+    return ImagePtr(out);
+}
+
+// The first image as it is stored, read sequentially.
+ImagePtr loadStored(const ImageSourceState& state)
+{
+    VipsImage* image = nullptr;
+    if (state.fromBytes()) {
+        image = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access",
+                                           VIPS_ACCESS_SEQUENTIAL, nullptr);
+    } else if (SourcePtr source(vips_source_new_from_file(state.path.c_str())); source) {
+        image = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    }
+    if (image == nullptr) {
+        throwVipsError("The image could not be decoded.");
+    }
+    return ImagePtr(image);
+}
+
 // The first image fitted into a maxDimension square, shrinking only, with the orientation tag
-// applied. Pixels are computed when the result is written.
+// applied and its colour in sRGB. Pixels are computed when the result is written.
 ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
 {
     if (maxDimension < 1) {
@@ -382,7 +466,16 @@ ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
     }
     VipsImage* out = nullptr;
     int failed = 0;
-    if (const int shrink = jpegShrink(state, maxDimension); shrink > 1) {
+    const int shrink = jpegShrink(state, maxDimension);
+    if (isCmyk(state)) {
+        // vips_thumbnail turns CMYK into RGB with a default press profile and ignores the one in
+        // the file, so the file's own profile is applied first (to the image shrunk on load).
+        ImagePtr loaded = state.type->vipsClass == "VipsForeignLoadJpeg" ? loadJpegShrunk(state, shrink)
+                                                                         : loadStored(state);
+        ImagePtr rgb = embeddedProfileToSrgb(std::move(loaded), "cmyk");
+        failed = vips_thumbnail_image(rgb.get(), &out, maxDimension, "height", maxDimension, "size",
+                                      VIPS_SIZE_DOWN, nullptr);
+    } else if (shrink > 1) {
         // vips_thumbnail leaves JPEG shrink-on-load out below a factor of 4, to keep a factor of 2
         // for its resampler; libjpeg's scaled decoding is good enough for that and two to three
         // times faster, so decode at 1/2, 1/4 or 1/8 size, never below the bound, and scale the rest.
@@ -401,7 +494,11 @@ ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
     if (failed != 0 || out == nullptr) {
         throwVipsError("The image could not be decoded.");
     }
-    return ImagePtr(out);
+    ImagePtr image(out);
+    // After scaling: the profile is applied to the pixels that are kept, not to the full image.
+    if (hasRgbProfile(state))
+        image = embeddedProfileToSrgb(std::move(image), "srgb");
+    return image;
 }
 
 // PNG or JPEG bytes of an image with 8-bit samples.

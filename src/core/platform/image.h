@@ -65,6 +65,12 @@ public:
     static std::optional<ImageSource> open(const std::filesystem::path& path);
     // The bytes are copied.
     static std::optional<ImageSource> open(std::span<const std::uint8_t> bytes);
+    // An SVG drawing (public.svg-image, svg), drawn by librsvg at its declared size (one pixel per
+    // CSS pixel) or scaled down for a smaller bound. open() never accepts SVG: only a file that
+    // inspection has checked to be self-contained (no scripts, entities or references) is opened
+    // here. The drawing is read into memory and has no base location, so librsvg cannot reach
+    // any other file from it. Empty when the content is not an SVG librsvg can read.
+    static std::optional<ImageSource> openDrawing(const std::filesystem::path& path);
 
     ImageSource(ImageSource&&) noexcept;
     ImageSource& operator=(ImageSource&&) noexcept;
@@ -80,7 +86,9 @@ public:
     // The first image decoded upright (its orientation tag applied), scaled down so that its
     // longer side is at most maxDimension pixels; an image already within keeps its size. The
     // decoder shrinks while loading where the format allows, so the full-size image is not held.
-    // 8-bit sRGB: 3 bands, or 4 when the image has alpha (grey images become RGB). Throws
+    // 8-bit sRGB: 3 bands, or 4 when the image has alpha (grey images become RGB). Colour held as an
+    // embedded profile (Display P3, Adobe RGB, CMYK) is converted to sRGB; untagged RGB is taken
+    // as sRGB. Throws
     // std::invalid_argument for maxDimension < 1, PlatformError when decoding fails.
     Bitmap decode(int maxDimension) const;
 

@@ -54,7 +54,6 @@ inline void drop(fz_context* c, fz_image* p) noexcept { fz_drop_image(c, p); }
 inline void drop(fz_context* c, pdf_page* p) noexcept { fz_drop_page(c, &p->super); }
 inline void drop(fz_context* c, pdf_obj* p) noexcept { pdf_drop_obj(c, p); }
 inline void drop(fz_context* c, pdf_document* p) noexcept { pdf_drop_document(c, p); }
-inline void drop(fz_context* c, pdf_graft_map* p) noexcept { pdf_drop_graft_map(c, p); }
 
 template <class T>
 struct Dropper {

@@ -4,6 +4,7 @@
 #include "core/platform/pdf_document.h"
 
 #include "core/platform/pdf_state.h"
+#include "core/platform/pdf_structure.h"
 #include "core/platform/platform_error.h"
 
 #include <cmath>
@@ -32,7 +33,6 @@ std::shared_ptr<PdfDocumentState> PdfDocumentState::make(mupdf::ContextPtr conte
     fz_context* ctx = context.get();
     state->context = std::move(context);
     state->document = own(ctx, document);
-    state->graftMap = mupdf::empty<pdf_graft_map>(ctx);
     return state;
 }
 
@@ -85,11 +85,12 @@ namespace {
 using detail::PdfDocumentState;
 using detail::PdfPageState;
 
-// The page keys a copy takes (inherited values included). Annotations and other keys that refer
-// to further pages are left out, as MuPDF's page grafting does.
+// The page keys a copy takes (inherited values included). Annotations follow with
+// carryStructure(), once every page they may point to has been copied; keys that belong to
+// document-wide structures (structure tree, articles) are left out.
 pdf_obj* const copiedPageKeys[] = {
     PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(BleedBox),
-    PDF_NAME(TrimBox),  PDF_NAME(ArtBox),    PDF_NAME(Rotate),   PDF_NAME(UserUnit),
+    PDF_NAME(TrimBox),  PDF_NAME(ArtBox),    PDF_NAME(Rotate),   PDF_NAME(UserUnit), PDF_NAME(Group),
 };
 
 // Inserts a new page dictionary sharing the source page's objects; used when the source page is
@@ -113,18 +114,43 @@ void insertSameDocumentCopy(PdfDocumentState& state, pdf_obj* source, int index)
     guarded(ctx, [&](fz_context* c) { pdf_insert_page(c, state.doc(), index, reference.get()); });
 }
 
-void insertGraftedCopy(PdfDocumentState& state, const PdfPageState& page, int index)
+// Inserts a copy of a page of another document, its objects copied once per source document.
+void insertCopiedPage(PdfDocumentState& state, const PdfPageState& page, int index)
 {
     fz_context* ctx = state.ctx();
-    if (state.graftSource != page.owner || !state.graftMap) {
-        state.graftMap.reset();
-        state.graftSource = page.owner;
-        guarded(ctx, [&](fz_context* c) { state.graftMap.reset(pdf_new_graft_map(c, state.doc())); });
+    if (!state.copier || state.copier->source() != page.owner) {
+        state.copier.reset();
+        state.copier = std::make_unique<detail::PdfObjectCopier>(page.owner, state);
     }
-    const int from = page.index();
+    detail::PdfObjectCopier& copier = *state.copier;
+    pdf_obj* source = page.object.get();
+    int sourceNumber = 0;
+    int copied = 0;
     guarded(ctx, [&](fz_context* c) {
-        pdf_graft_mapped_page(c, state.graftMap.get(), index, page.owner->doc(), from);
+        sourceNumber = pdf_to_num(c, source);
+        copied = pdf_create_object(c, state.doc());
     });
+    // Mapped first: anything on the page that refers to the page itself refers to the copy.
+    copier.map(sourceNumber, copied);
+    auto dict = mupdf::empty<pdf_obj>(ctx);
+    guarded(ctx, [&](fz_context* c) {
+        dict.reset(pdf_new_dict(c, state.doc(), 12));
+        pdf_dict_put(c, dict.get(), PDF_NAME(Type), PDF_NAME(Page));
+    });
+    for (pdf_obj* key : copiedPageKeys) {
+        pdf_obj* value = nullptr;
+        guarded(ctx, [&](fz_context* c) { value = pdf_dict_get_inheritable(c, source, key); });
+        const mupdf::Owned<pdf_obj> copy = copier.copy(value);
+        if (copy)
+            guarded(ctx, [&](fz_context* c) { pdf_dict_put(c, dict.get(), key, copy.get()); });
+    }
+    auto reference = mupdf::empty<pdf_obj>(ctx);
+    guarded(ctx, [&](fz_context* c) {
+        pdf_update_object(c, state.doc(), copied, dict.get());
+        reference.reset(pdf_new_indirect(c, state.doc(), copied, 0));
+    });
+    guarded(ctx, [&](fz_context* c) { pdf_insert_page(c, state.doc(), index, reference.get()); });
+    copier.pages.emplace_back(sourceNumber, copied);
 }
 
 } // namespace
@@ -261,11 +287,36 @@ void PdfDocument::insertPage(const PdfPage& page, int index)
     if (source.owner == state_) {
         insertSameDocumentCopy(*state_, source.object.get(), index);
     } else {
-        insertGraftedCopy(*state_, source, index);
+        insertCopiedPage(*state_, source, index);
     }
     guarded(state_->ctx(), [&](fz_context* c) {
         pdf_dict_put_int(c, pdf_lookup_page_obj(c, state_->doc(), index), PDF_NAME(Rotate), rotation);
     });
+}
+
+void PdfDocument::carryStructure(const PdfDocument& source, const PdfCarryOptions& options)
+{
+    state_->requireUnlocked();
+    source.state_->requireUnlocked();
+    if (source.state_ == state_)
+        return;
+    std::unique_ptr<detail::PdfObjectCopier> copier;
+    if (state_->copier && state_->copier->source() == source.state_) {
+        copier = std::move(state_->copier);
+    } else if (options.documentInfo) {
+        // No page came from this source: only its document-wide information can be taken.
+        copier = std::make_unique<detail::PdfObjectCopier>(source.state_, *state_);
+    } else {
+        return;
+    }
+    // The copier, and with it the source, is let go afterwards: a merge keeps one input open.
+    detail::carryAnnotations(*copier);
+    if (options.outline)
+        detail::carryOutline(*copier, options.outlineGroup);
+    if (options.pageLabels)
+        detail::carryPageLabels(*copier);
+    if (options.documentInfo)
+        detail::carryDocumentInfo(*copier);
 }
 
 std::vector<std::uint8_t> PdfDocument::save() const

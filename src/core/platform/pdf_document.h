@@ -57,6 +57,22 @@ struct PdfTextLayer {
     std::vector<PdfCharacter> characters;
 };
 
+// What carryStructure() takes over from a source document besides the annotations and form
+// fields of its copied pages, which it always takes.
+struct PdfCarryOptions {
+    // The document info (title, author, ...), the XMP metadata and the language: for a result
+    // made from one source.
+    bool documentInfo = false;
+    // The page labels ("i", "ii", "1", "A-1"), each copied page keeping its label: for a result
+    // made from one source.
+    bool pageLabels = false;
+    // The bookmarks whose target page was copied, pointing at the copies, are appended to the
+    // result's bookmarks; with a group title (a merge), under one new entry of that title that
+    // points at the source's first copied page.
+    bool outline = true;
+    std::optional<std::string> outlineGroup;
+};
+
 enum class PdfBackground {
     white,       // 3 bands (RGB), the page drawn over opaque white
     transparent, // 4 bands (RGBA), what the page leaves unpainted stays transparent
@@ -129,6 +145,14 @@ public:
     // source document are copied once. Throws std::out_of_range for a bad index.
     void insertPage(const PdfPage& page, int index);
     void appendPage(const PdfPage& page) { insertPage(page, pageCount()); }
+
+    // Takes over what belongs to the pages inserted from `source` since pages were last inserted
+    // from another document: every annotation of those pages (links re-pointed to the copied
+    // pages, or dropped when their target page was not copied; comments, highlights and the
+    // rest as they are), the form fields of their widgets with their values and the form's
+    // defaults, and what `options` asks for. Call it once after the last page of a source was
+    // inserted, before pages of the next source are. Throws PlatformError.
+    void carryStructure(const PdfDocument& source, const PdfCarryOptions& options);
 
     // The document serialised as a complete PDF file (unused objects dropped).
     std::vector<std::uint8_t> save() const;

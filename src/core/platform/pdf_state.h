@@ -5,6 +5,7 @@
 
 #include "core/platform/mupdf_support.h"
 #include "core/platform/pdf_document.h"
+#include "core/platform/pdf_object_copier.h"
 
 #include <memory>
 #include <optional>
@@ -14,11 +15,10 @@ namespace sorvane::detail {
 struct PdfDocumentState {
     mupdf::ContextPtr context; // declared first: dropped after everything made with it
     mupdf::Owned<pdf_document> document;
-    // The graft map of the last document that pages were inserted from, so that resources shared
-    // by its pages are copied once. Only the last source is remembered, so a merge does not keep
-    // every earlier input open.
-    std::shared_ptr<PdfDocumentState> graftSource;
-    mupdf::Owned<pdf_graft_map> graftMap;
+    // The copies made from the last document that pages were inserted from, so that resources
+    // shared by its pages are copied once and carryStructure() knows where its pages went. Only
+    // the last source is remembered, so a merge does not keep every earlier input open.
+    std::unique_ptr<PdfObjectCopier> copier;
 
     fz_context* ctx() const noexcept { return context.get(); }
     pdf_document* doc() const noexcept { return document.get(); }

@@ -1,6 +1,8 @@
 #include "core/platform/unicode_text.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace sorvane {
 
@@ -147,6 +149,22 @@ std::string macRomanToUtf8(std::span<const std::uint8_t> bytes)
     for (std::uint8_t b : bytes)
         appendUtf8(out, macRomanCharacter(b));
     return out;
+}
+
+bool isWhiteSpace(char32_t codePoint)
+{
+    constexpr char32_t others[] = {0x0085, 0x00A0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    return (codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x20 || (codePoint >= 0x2000 && codePoint <= 0x200A)
+        || std::find(std::begin(others), std::end(others), codePoint) != std::end(others);
+}
+
+bool isOnlyWhiteSpace(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!isWhiteSpace(nextUtf8CodePoint(text, pos)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace sorvane

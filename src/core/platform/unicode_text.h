@@ -33,4 +33,12 @@ char32_t windows1252Character(std::uint8_t byte);
 // Mac OS Roman text to UTF-8.
 std::string macRomanToUtf8(std::span<const std::uint8_t> bytes);
 
+// Unicode white space (the White_Space property): tab, the line breaks U+000A-U+000D, U+0085,
+// U+2028 and U+2029, and the space separators (U+0020, U+00A0, U+1680, U+2000-U+200A, U+202F,
+// U+205F, U+3000).
+bool isWhiteSpace(char32_t codePoint);
+// Whether UTF-8 text holds nothing but white space (also when it is empty). A malformed sequence
+// counts as a character that is not white space.
+bool isOnlyWhiteSpace(std::string_view text);
+
 } // namespace sorvane

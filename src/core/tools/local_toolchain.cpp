@@ -5,6 +5,7 @@
 #include "core/base/internal_error.h"
 #include "core/platform/uuid.h"
 #include "core/tools/file_descriptor.h"
+#include "core/tools/image_magick_check.h"
 #include "core/tools/sandbox_arguments.h"
 #include "core/tools/socket_filter.h"
 #include "core/tools/supervised_process.h"
@@ -147,13 +148,19 @@ struct PreparedRun {
     SupervisedProcess::Launch launch;
 };
 
+// "magick" found as ImageMagick 6's convert, which is accepted only when it is ImageMagick.
+bool unconfirmedImageMagick(const std::string& tool)
+{
+    return tool == "magick" && !ToolLocations::locate(tool) && !convertIsImageMagick();
+}
+
 // Steps 1-8: the tool and the sandbox program, the log, the writable root, soffice's socket
 // folder, the confined command line, the temporary folder and the environment.
 PreparedRun prepareSandbox(const ToolRequest& request)
 {
     // 1. The tool, and the sandbox without which no tool runs.
     const auto invocation = ToolLocations::resolve(request.tool, request.arguments);
-    if (!invocation)
+    if (!invocation || unconfirmedImageMagick(request.tool))
         throw ConversionFailure::message(LocalToolchain::missingToolText(request.tool));
     const auto sandbox = ToolLocations::sandboxProgram();
     if (!sandbox)
@@ -277,6 +284,8 @@ std::string LocalToolchain::sandboxFailureText(const std::string& tool, const st
 
 std::optional<std::filesystem::path> LocalToolchain::find(const std::string& tool)
 {
+    if (unconfirmedImageMagick(tool))
+        return std::nullopt;
     return ToolLocations::find(tool);
 }
 

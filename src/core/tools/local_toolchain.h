@@ -19,7 +19,8 @@ class CancellationToken;
 class LocalToolchain {
 public:
     // The first existing executable among the tool's fixed locations; never the user's PATH.
-    // "magick" reports ImageMagick 6's convert when no ImageMagick 7 is installed.
+    // "magick" reports ImageMagick 6's convert when no ImageMagick 7 is installed and that convert
+    // says it is ImageMagick (asked once per program file, confined like every run).
     static std::optional<std::filesystem::path> find(const std::string& tool);
 
     // Runs the requested tool confined and returns its log (standard output and error interleaved).

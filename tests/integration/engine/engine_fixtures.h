@@ -23,6 +23,10 @@ namespace sorvane::test {
 
 namespace fs = std::filesystem;
 
+// A one-page PDF whose text layer reads `codePoints`: Helvetica draws the letters A, B, C, ... and
+// the font's ToUnicode map gives each the code point at its position.
+fs::path makePdfWithTextLayer(const fs::path& path, const std::vector<char32_t>& codePoints);
+
 // True when no ".sorvane-" workspace is left in the folder.
 bool noWorkspaceLeft(const fs::path& folder);
 

@@ -229,7 +229,7 @@ TEST_P(LockedInput, FailsBeforeAnyOutputWhateverItsPosition)
     const auto before = folderNames(folder.path());
 
     const RunOutcome outcome = runEngine("pdf_png", inputs);
-    EXPECT_EQ(outcome.failure, "Unlock this password-protected PDF in Preview and save a copy first.");
+    EXPECT_EQ(outcome.failure, "Unlock this password-protected PDF in a PDF editor and save a copy first.");
     EXPECT_TRUE(outcome.progress.empty());
     EXPECT_EQ(folderNames(folder.path()), before);
 }

@@ -168,6 +168,63 @@ TEST(ImagesPdf, CombinesIntoOnePdfNamedAfterTheFirstInput)
     EXPECT_EQ(combined.page(2)->mediaBox().height, 60);
 }
 
+const char* const drawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"80\">"
+                            "<rect width=\"120\" height=\"80\" fill=\"#3060c0\"/>"
+                            "<circle cx=\"60\" cy=\"40\" r=\"30\" fill=\"#e0a020\"/></svg>";
+
+// A self-contained SVG is drawn at its declared size (or scaled down for resize) by every image
+// action, its colours intact.
+TEST(Drawing, ConvertsAtItsDeclaredSize)
+{
+    TempFolder folder;
+    const fs::path input = test::writeFile(folder / "Relatório.final.svg", drawing);
+    struct Row {
+        const char* action;
+        channel::Map options;
+        const char* result;
+        PixelSize size;
+    };
+    const Row rows[] = {{"image_png", {}, "Relatório.final.png", {120, 80}},
+                        {"image_jpeg", {}, "Relatório.final.jpg", {120, 80}},
+                        {"resize", {{"maxDimension", 60}}, "Relatório.final-converted-2.png", {60, 40}}};
+    for (const Row& row : rows) {
+        const RunOutcome outcome = runEngine(row.action, {input}, row.options);
+        ASSERT_FALSE(outcome.failure) << row.action << ": " << *outcome.failure;
+        EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{row.result});
+        const Bitmap image = ImageSource::open(outcome.outputs.at(0))->decode(16384);
+        EXPECT_EQ(image.width(), row.size.width) << row.action;
+        EXPECT_EQ(image.height(), row.size.height) << row.action;
+        const std::uint8_t* corner = image.data();
+        const std::uint8_t* centre = image.data() + image.stride() * static_cast<std::size_t>(image.height() / 2)
+                                     + static_cast<std::size_t>(image.width() / 2 * image.bands());
+        EXPECT_NEAR(corner[0], 0x30, 4) << row.action;
+        EXPECT_NEAR(corner[2], 0xc0, 4) << row.action;
+        EXPECT_NEAR(centre[0], 0xe0, 4) << row.action;
+        EXPECT_NEAR(centre[1], 0xa0, 4) << row.action;
+    }
+    const RunOutcome combined = runEngine("images_pdf", {input});
+    ASSERT_FALSE(combined.failure) << *combined.failure;
+    EXPECT_EQ(PdfDocument::open(combined.outputs.at(0))->page(0)->mediaBox().width, 120);
+}
+
+TEST(Drawing, LargerThanTheImageLimitsFails)
+{
+    TempFolder folder;
+    const fs::path wide = test::writeFile(folder / "banner.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                                 "width=\"20000\" height=\"10\"><rect width=\"5\" "
+                                                                 "height=\"5\"/></svg>");
+    const fs::path large = test::writeFile(folder / "poster.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                                  "width=\"10000\" height=\"8001\"/>");
+    for (const fs::path& input : {wide, large}) {
+        for (const char* action : {"image_png", "images_pdf"}) {
+            EXPECT_EQ(runEngine(action, {input}).failure,
+                      "Images must fit within 16,384 pixels per side and 80 megapixels.")
+                << action << " " << input.filename();
+        }
+    }
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"banner.svg", "poster.svg"}));
+}
+
 TEST(ExtractText, PagesAreSeparatedByTwoLineFeeds)
 {
     TempFolder folder;
@@ -176,6 +233,20 @@ TEST(ExtractText, PagesAreSeparatedByTwoLineFeeds)
     ASSERT_FALSE(outcome.failure) << *outcome.failure;
     EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"Relatório.final-text.txt"});
     EXPECT_EQ(readText(outcome.outputs.at(0)), "alpha\n\nbeta\n\n");
+}
+
+// Line and paragraph separators, a next-line mark and a non-breaking space are white space too.
+TEST(ExtractText, APageOfUnicodeWhiteSpaceHasNoText)
+{
+    TempFolder folder;
+    const fs::path blank = makePdfWithTextLayer(folder / "blank.pdf", {0x2028, 0x2029, 0x0085, 0x00A0, 0x3000});
+    EXPECT_EQ(runEngine("extract_text", {blank}).failure, "No selectable text was found. Try Recognize text (OCR).");
+
+    const fs::path word = makePdfWithTextLayer(folder / "word.pdf", {0x2028, U'\u00e9', 0x2029});
+    const RunOutcome outcome = runEngine("extract_text", {word});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_NE(readText(outcome.outputs.at(0)).find("\u00e9"), std::string::npos);
+    EXPECT_TRUE(noWorkspaceLeft(folder.path()));
 }
 
 // A scan: a page of text rendered to pixels and made into a PDF page without a text layer.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace sorvane::test {
@@ -246,23 +247,37 @@ TEST(SplitAndRotate, SplitKeepsDocumentOrderAndRotateTurnsEveryPage)
     EXPECT_EQ(PdfDocument::open(input)->page(1)->rotation(), 270);
 }
 
-TEST(Thumbnail, FitsTheBoxAndRefusesAMissingPage)
+TEST(Thumbnail, FitsTheBoxAtTheScreensPixelRatioAndRefusesAMissingPage)
 {
     TempFolder folder;
     const fs::path input = makePdf(folder / "report.pdf", {sizedPage(612, 792), sizedPage(792, 612)});
     ConversionEngine engine;
-    for (int index : {0, 1}) {
-        const auto png = engine.thumbnail(input, index);
-        const auto source = ImageSource::open(png);
-        ASSERT_TRUE(source);
-        EXPECT_EQ(source->preferredExtension(), "png");
-        EXPECT_LE(source->pixelSize().width, 150);
-        EXPECT_LE(source->pixelSize().height, 190);
-        EXPECT_TRUE(source->pixelSize().width == 150 || source->pixelSize().height == 190);
+    struct Row {
+        double scale;
+        int boxWidth;
+        int boxHeight;
+    };
+    // The 150 x 190 point box at 1, 1.5 and 2 pixels per point; ratios beyond 1 ... 4 are brought
+    // into that range.
+    const Row rows[] = {{1, 150, 190},  {1.5, 225, 285}, {2, 300, 380},
+                        {8, 600, 760},  {0.5, 150, 190}, {std::nan(""), 150, 190}};
+    for (const Row& row : rows) {
+        for (int index : {0, 1}) {
+            const auto png = engine.thumbnail(input, index, row.scale);
+            const auto source = ImageSource::open(png);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->preferredExtension(), "png");
+            const PixelSize size = source->pixelSize();
+            EXPECT_LE(size.width, row.boxWidth) << "scale " << row.scale;
+            EXPECT_LE(size.height, row.boxHeight) << "scale " << row.scale;
+            // Portrait pages touch the box at the top and bottom, landscape ones at the sides.
+            EXPECT_EQ(index == 0 ? size.height : size.width, index == 0 ? row.boxHeight : row.boxWidth)
+                << "scale " << row.scale;
+        }
     }
     for (std::int64_t index : {std::int64_t{2}, std::int64_t{-1}}) {
         try {
-            engine.thumbnail(input, index);
+            engine.thumbnail(input, index, 1.0);
             FAIL() << "page " << index;
         } catch (const ConversionFailure& failure) {
             EXPECT_EQ(failure.description(), "That page no longer exists.");

@@ -12,10 +12,19 @@
 namespace sorvane::test {
 namespace {
 
-ProgramResult run(const std::vector<std::string>& arguments, const ProgramOptions& options = {})
+// The state folder of the started programs (where `sorvane run` lists the folders it used), so
+// that the tests never write into the user's own.
+const TempFolder& stateFolder()
+{
+    static const TempFolder folder;
+    return folder;
+}
+
+ProgramResult run(const std::vector<std::string>& arguments, ProgramOptions options = {})
 {
     std::vector<std::string> argv{SORVANE_EXECUTABLE, "run"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    options.env.emplace("XDG_STATE_HOME", stateFolder().path().string());
     return runProgram(argv, options);
 }
 
@@ -33,19 +42,20 @@ TEST(RunCommand, PrintsPlacedPathsAndProgress)
     EXPECT_EQ(finished.err, "1/2\n2/2\n"); // not a terminal: plain lines
 }
 
-TEST(RunCommand, OptionValuesAreReadAsJson)
+TEST(RunCommand, OptionValuesAreReadAsTheirFieldsDeclare)
 {
     TempFolder folder;
     const fs::path input = makeNumberedPdf(folder / "report.pdf", 3);
-    const ProgramResult finished = run({"--action", "edit_pdf", "--option", "pages=[2, 0]", "--option",
-                                   "rotations={\"2\": -90}", input.string()});
+    // Page numbers count from 1, in the plain or the JSON form.
+    const ProgramResult finished = run({"--action", "edit_pdf", "--option", "pages=[3, 1]", "--option",
+                                        "rotations={\"3\": -90}", input.string()});
     ASSERT_EQ(finished.exit, 0) << finished.err;
     const PdfDocument edited = *PdfDocument::open(folder / "report-edited.pdf");
     ASSERT_EQ(edited.pageCount(), 2);
     EXPECT_EQ(edited.page(0)->text(), "Page 3\n");
     EXPECT_EQ(edited.page(0)->rotation(), 270);
 
-    // A value that is not JSON is text: a range.
+    // A text option stays text: a range.
     const ProgramResult split = run({"--action", "split_pdf", "--option", "range=2-3", input.string()});
     ASSERT_EQ(split.exit, 0) << split.err;
     EXPECT_EQ(PdfDocument::open(folder / "report-split.pdf")->pageCount(), 2);
@@ -86,6 +96,32 @@ TEST(RunCommand, CtrlCCancelsAndCleansUp)
     EXPECT_NE(finished.err.find("Cancelled. Your source files are unchanged.\n"), std::string::npos);
     EXPECT_EQ(finished.err.find("400/400"), std::string::npos);
     EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"long.pdf"});
+}
+
+// A job killed outright (SIGKILL) cannot remove its workspace; the next job in that folder does.
+TEST(RunCommand, AKilledJobsWorkspaceIsRemovedByTheNextJob)
+{
+    TempFolder folder;
+    const fs::path input = makeNumberedPdf(folder / "long.pdf", 400);
+    bool killed = false;
+    run({"--action", "pdf_png", input.string()}, {.onErr = [&](pid_t pid, const std::string& err) {
+            if (!killed && err.find("3/400\n") != std::string::npos) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        }});
+    ASSERT_TRUE(killed);
+    const auto left = folderNames(folder.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[0].starts_with(".sorvane-")) << left[0]; // the killed job's workspace
+
+    const fs::path other = makeNumberedPdf(folder / "other.pdf", 1);
+    const ProgramResult next = run({"--action", "rotate_pdf", other.string()});
+    ASSERT_EQ(next.exit, 0) << next.err;
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"long.pdf", "other-rotated.pdf", "other.pdf"}));
+    // The folder is listed for the tray application's clean-up at start.
+    const auto listed = readText(stateFolder() / "sorvane" / "workspace-folders");
+    EXPECT_NE(listed.find(folder.path().string() + "\n"), std::string::npos) << listed;
 }
 
 } // namespace

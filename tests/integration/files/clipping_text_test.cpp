@@ -62,8 +62,8 @@ struct ClippingRow {
     friend void PrintTo(const ClippingRow& row, std::ostream* out) { *out << row.name; }
 };
 
-const std::string legacyText = "This legacy or unsupported text clipping must first be saved as TXT in Finder.";
-const std::string noTextText = "No readable text was found in this clipping. Save it as TXT in Finder first.";
+const std::string legacyText = "This legacy or unsupported text clipping must first be saved as TXT in the file manager.";
+const std::string noTextText = "No readable text was found in this clipping. Save it as TXT in the file manager first.";
 
 class ClippingText : public testing::TestWithParam<ClippingRow> {};
 

@@ -75,7 +75,7 @@ TEST(CommandLine, OffersCarryTheResolvedSelection)
     makeNumberedPdf(folder / "b.pdf", 3);
     writeFile(folder / "notes.xyz", "hello");
     const CommandRun run = runSorvane(folder.path(), {"offers", "a.pdf", "notes.xyz", "b.pdf", "missing.pdf"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1); // as inspect: a path could not be used
     ASSERT_EQ(run.lines.size(), 1u);
     const ordered_json& offer = run.lines[0];
     EXPECT_EQ(keys(offer), (std::vector<std::string>{"files", "message", "formats", "tools"}));

@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
 
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane::test {
 namespace {
@@ -119,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::remove(plain);
                           return locked;
                       },
-                      "", "", "Unlock this password-protected PDF in Preview and save a copy first."},
+                      "", "", "Unlock this password-protected PDF in a PDF editor and save a copy first."},
         InspectionRow{"JpgNamedButPdfInside",
                       [](const TempFolder& f) {
                           makeNumberedPdf(f / "scan.pdf", 3);
@@ -306,6 +311,39 @@ TEST(Inspection, RealWebpIsRecognisedByTheImageLibrary)
     TempFolder folder;
     const FileInfo info = FileInspector::inspect(makeImage(folder / "a.webp", 20, 10, 1, 0));
     EXPECT_EQ(info.detail, "20 × 10 · WEBP");
+}
+
+// Another program shortens a large text file again and again while it is being inspected. Each
+// inspection ends with a result or the read failure (the scan reads in bounded chunks, so a
+// shortened file can never take the process down with SIGBUS).
+TEST(Inspection, SurvivesAFileShortenedWhileItIsRead)
+{
+    TempFolder folder;
+    const fs::path path = folder / "server.log.txt";
+    const std::string line = std::string(1023, 'a') + "\n";
+    std::string text;
+    for (int i = 0; i < 32 * 1024; ++i)
+        text += line; // 32 MiB of valid UTF-8 without a zero byte: the whole file is scanned
+    const std::string readFailure = std::strerror(EIO);
+    std::map<std::string, int> outcomes;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        writeFile(path, text);
+        std::thread shortener([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(700 * attempt));
+            ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+        });
+        const Outcome outcome = inspectOutcome(path);
+        shortener.join();
+        if (outcome.info) {
+            EXPECT_EQ(outcome.info->detail, "TXT · document");
+            ++outcomes["result"];
+        } else {
+            EXPECT_EQ(outcome.failure, readFailure);
+            ++outcomes[outcome.failure];
+        }
+    }
+    for (const auto& [outcome, count] : outcomes)
+        std::cout << outcome << ": " << count << "\n";
 }
 
 } // namespace

@@ -85,15 +85,74 @@ TEST_F(FindTest, OfficeEngineLocationsInOrder)
     EXPECT_EQ(LocalToolchain::find("soffice"), local);
 }
 
+// What ImageMagick 6's convert prints first when asked for its version.
+const std::string imageMagickVersion = "Version: ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org";
+
 TEST_F(FindTest, MagickFallsBackToImageMagick6Convert)
 {
-    const auto override = ToolSearchOverride::belowRoot(root_.path());
+    const auto bin = root_.folder("bin");
+    const ToolSearchOverride override({bin});
     EXPECT_FALSE(LocalToolchain::find("magick").has_value());
-    const auto convert = install("usr/bin/convert");
+    const auto convert = writeTool(bin, "convert", "echo '" + imageMagickVersion + "'\n");
     EXPECT_EQ(LocalToolchain::find("magick"), convert);
-    const auto magick = install("usr/bin/magick");
+    const auto magick = writeTool(bin, "magick", "exit 0\n");
     EXPECT_EQ(LocalToolchain::find("magick"), magick);
 }
+
+// Other packages install a "convert" too; it stands in for magick only when "convert -version"
+// shows ImageMagick's version line. A wrapper that reaches the real ImageMagick is accepted.
+struct ConvertRow {
+    const char* name;
+    std::string script;
+    bool isImageMagick;
+};
+
+void PrintTo(const ConvertRow& row, std::ostream* out) { *out << row.name; }
+
+class ConvertCheck : public testing::TestWithParam<ConvertRow> {};
+
+TEST_P(ConvertCheck, DecidesWhetherMagickIsAvailable)
+{
+    TempFolder folder;
+    const auto bin = folder.folder("bin");
+    const auto convert = writeTool(bin, "convert", GetParam().script);
+    writeTool(bin, "identify", "echo identified\n");
+    const ToolSearchOverride override({bin});
+    CancellationToken token;
+    if (GetParam().isImageMagick) {
+        EXPECT_EQ(LocalToolchain::find("magick"), convert);
+        EXPECT_EQ(test::text(LocalToolchain::run({.tool = "magick",
+                                                  .arguments = {"identify", "a.png"},
+                                                  .workingFolder = folder.folder("work"),
+                                                  .timeout = 30},
+                                                 token)),
+                  "identified\n");
+        return;
+    }
+    EXPECT_FALSE(LocalToolchain::find("magick").has_value());
+    try {
+        LocalToolchain::run({.tool = "magick",
+                             .arguments = {"identify", "a.png"},
+                             .workingFolder = folder.folder("work"),
+                             .timeout = 30},
+                            token);
+        FAIL() << "a convert that is not ImageMagick stood in for magick";
+    } catch (const ConversionFailure& failure) {
+        EXPECT_EQ(failure.description(), "Install magick to use this local operation, then reopen the file.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConvertCheck,
+    testing::Values(ConvertRow{"ImageMagick6", "echo '" + imageMagickVersion + "'\n", true},
+                    ConvertRow{"WrapperOfTheInstalledImageMagick", "exec /usr/bin/convert \"$@\"\n", true},
+                    ConvertRow{"UnitConverter", "echo 'convert: unknown option -version' >&2\nexit 1\n", false},
+                    ConvertRow{"NamesImageMagickButIsNot",
+                               "echo 'convert: ImageMagick is not installed here, and this stand-in only prints a "
+                               "PNG' >&2\nexit 1\n",
+                               false},
+                    ConvertRow{"Silent", "exit 0\n", false}),
+    [](const testing::TestParamInfo<ConvertRow>& row) { return std::string(row.param.name); });
 
 TEST_F(FindTest, DirectoryOverrideMakesAToolMissing)
 {
@@ -136,6 +195,8 @@ TEST_P(MagickMapping, RunsTheImageMagick6Program)
     const auto bin = folder.folder("bin");
     for (const char* program : {"convert", "identify", "montage", "mogrify"})
         writeTool(bin, program, std::string("echo \"") + program + ":$*\"\n");
+    // convert answers the version question as ImageMagick does, or it would not stand in for magick.
+    writeTool(bin, "convert", "[ \"$1\" = -version ] && echo 'Version: ImageMagick 6 (stand-in)'\necho \"convert:$*\"\n");
     const ToolSearchOverride override({bin});
     CancellationToken token;
     const auto log = LocalToolchain::run(
@@ -147,7 +208,7 @@ TEST_P(MagickMapping, RunsTheImageMagick6Program)
 INSTANTIATE_TEST_SUITE_P(
     Rows, MagickMapping,
     testing::Values(MagickRow{"plain", {"in.png[0]", "-resize", "50%", "out.jpg"}, "convert:in.png[0] -resize 50% out.jpg"},
-                    MagickRow{"version", {"-version"}, "convert:-version"},
+                    MagickRow{"version", {"-version"}, "Version: ImageMagick 6 (stand-in)\nconvert:-version"},
                     MagickRow{"identify", {"identify", "Relatório.final.png"}, "identify:Relatório.final.png"},
                     MagickRow{"montage", {"montage", "a.png", "b.png", "out.png"}, "montage:a.png b.png out.png"},
                     MagickRow{"mogrify", {"mogrify", "-strip", "a.png"}, "mogrify:-strip a.png"},
@@ -172,7 +233,7 @@ TEST(MagickMapping, MissingImageMagick6ProgramIsAMissingMagick)
 {
     TempFolder folder;
     const auto bin = folder.folder("bin");
-    writeTool(bin, "convert", "exit 0\n");
+    writeTool(bin, "convert", "echo '" + imageMagickVersion + "'\n");
     const ToolSearchOverride override({bin});
     CancellationToken token;
     try {

@@ -22,7 +22,7 @@ TEST_F(BridgeDispatch, ReadyReturnsVersionStateAndSettings)
     const Value& v = r.value();
     EXPECT_EQ(v["version"], Value(1));
     EXPECT_EQ(v["files"], Value(List{}));
-    EXPECT_EQ(v["message"], Value("Select a file in Finder and use the shortcut, or drop it here."));
+    EXPECT_EQ(v["message"], Value("Select a file in the file manager and use the shortcut, or drop it here."));
     EXPECT_EQ(v["formats"], Value(List{}));
     EXPECT_EQ(v["tools"], Value(List{}));
     EXPECT_EQ(v["settings"], Value(Map{

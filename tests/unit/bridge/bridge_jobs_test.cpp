@@ -177,6 +177,13 @@ TEST_F(BridgeJobs, ThumbnailArgumentsAndResults)
     ASSERT_TRUE(bad.isError());
     EXPECT_EQ(bad.error().code, "preview");
     EXPECT_EQ(bad.error().message, "This page could not be previewed.");
+
+    // The optional device pixel ratio reaches the engine as a number; another kind reads as 1.
+    call("thumbnail", Map{{"path", "/a.pdf"}, {"index", 0}, {"scale", 2}});
+    call("thumbnail", Map{{"path", "/a.pdf"}, {"index", 0}, {"scale", 1.5}});
+    call("thumbnail", Map{{"path", "/a.pdf"}, {"index", 0}, {"scale", "2"}});
+    settle();
+    EXPECT_EQ(engine->thumbnailScales, (std::vector<double>{1.0, 1.0, 2.0, 1.5, 1.0}));
 }
 
 TEST_F(BridgeJobs, ThumbnailDuringAJobIsProducedAfterIt)

@@ -179,6 +179,7 @@ struct EngineScript {
     std::vector<std::string> inspected;
     std::vector<std::string> runs;
     std::vector<std::pair<std::string, std::int64_t>> thumbnails;
+    std::vector<double> thumbnailScales;
     int progressCalls = 0;
     // While set, a run waits (checking its token) until released or cancelled.
     std::atomic<bool> holdRuns{false};
@@ -243,10 +244,11 @@ public:
             outputs.push_back(input.string() + ".out");
         return outputs;
     }
-    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index) override
+    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale) override
     {
         std::lock_guard lock(script_->mutex);
         script_->thumbnails.emplace_back(pdf.string(), index);
+        script_->thumbnailScales.push_back(scale);
         if (index < 0)
             throw ConversionFailure::message("This page could not be previewed.");
         return {0x89, 'P', 'N', 'G'};

@@ -98,7 +98,7 @@ TEST(CapabilityCatalog, PngOffersImageTargetsWithQualityAsDouble)
     EXPECT_EQ(jpg.at("warning"), Value("Transparent areas are filled with white. Lossy formats can change quality."));
     EXPECT_EQ(formats[2].at("title"), Value("WEBP"));
     EXPECT_EQ(formats[8].at("warning"),
-              Value("Apple Vision OCR exports recognized text. The image layout is not reconstructed."));
+              Value("Tesseract OCR exports recognized text. The image layout is not reconstructed."));
 }
 
 struct RequirementRow {
