@@ -1,12 +1,13 @@
 # sorvane_add_test(<target> SOURCES <file>... LABELS <label>... [LIBRARIES <library>...]
-#                  [ENVIRONMENT <NAME=value>] [TIMEOUT <seconds>] [OWN_MAIN])
+#                  [ENVIRONMENT <NAME=value>] [TIMEOUT <seconds>] [OWN_MAIN | WIDGETS_MAIN])
 #
 # Adds a GoogleTest executable built from SOURCES with the project's warnings, linked with
 # LIBRARIES, the test-support library (tests/support) and GoogleTest's main (OWN_MAIN: the
-# sources bring their own), and registers each of its tests with CTest, parameterised rows under
-# their names, with LABELS (the kind of test and the area: "unit bridge") on the whole folder.
+# sources bring their own; WIDGETS_MAIN: the support library's main, with a QApplication), and
+# registers each of its tests with CTest, parameterised rows under their names, with LABELS (the
+# kind of test and the area: "unit bridge") on the whole folder.
 function(sorvane_add_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "TIMEOUT;ENVIRONMENT" "SOURCES;LABELS;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;WIDGETS_MAIN" "TIMEOUT;ENVIRONMENT" "SOURCES;LABELS;LIBRARIES")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCES OR NOT arg_LABELS)
     message(FATAL_ERROR "sorvane_add_test(${target}): give SOURCES and LABELS (unexpected: ${arg_UNPARSED_ARGUMENTS})")
   endif()
@@ -14,6 +15,8 @@ function(sorvane_add_test target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(arg_OWN_MAIN)
     set(main GTest::gtest)
+  elseif(arg_WIDGETS_MAIN)
+    set(main sorvane_widgets_test_main)
   else()
     set(main GTest::gtest_main)
   endif()

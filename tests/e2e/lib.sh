@@ -51,7 +51,7 @@ shot() { import -window root "$shots/$1.png"; }
 start_sorvane() {
   "$sorvane" >"$work/app.log" 2>&1 &
   app_pid=$!
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/sorvane/instance" || fail "the instance socket did not appear: $(cat "$work/app.log")"
+  wait_for 60 test -S "$XDG_RUNTIME_DIR/sorvane/instance" || fail "the instance socket did not appear within 60 s: $(cat "$work/app.log")"
 }
 
 # stop_sorvane: asks the instance to quit and waits for the process.

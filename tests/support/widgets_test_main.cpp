@@ -1,3 +1,5 @@
+// main() for tests of widgets: a QApplication on the offscreen platform unless the environment
+// names another, then every GoogleTest test.
 #include <QApplication>
 
 #include <gtest/gtest.h>
