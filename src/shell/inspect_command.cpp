@@ -2,7 +2,7 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/bridge/bridge.h"
-#include "core/files/capability_catalog.h"
+#include "core/engine/conversion_engine.h"
 #include "core/files/file_inspector.h"
 #include "shell/json_output.h"
 
@@ -99,8 +99,10 @@ int runOffersCommand(const std::vector<std::string>& paths)
         fileList.push_back(fileJson(file));
     offer["files"] = std::move(fileList);
     offer["message"] = failures > 0 ? std::to_string(failures) + " file(s) unavailable. " + firstFailure : "";
-    offer["formats"] = capabilitiesJson(CapabilityCatalog::formats(files));
-    offer["tools"] = capabilitiesJson(CapabilityCatalog::tools(files));
+    // The engine's offer, as the palette gets it.
+    ConversionEngine engine;
+    offer["formats"] = capabilitiesJson(engine.formats(files));
+    offer["tools"] = capabilitiesJson(engine.tools(files));
     print(offer);
     std::fflush(stdout);
     return failures > 0 ? 1 : 0;

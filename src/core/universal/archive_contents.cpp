@@ -3,6 +3,7 @@
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/universal/archive_listing.h"
+#include "core/universal/text_files.h"
 
 #include <algorithm>
 #include <array>
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr std::streamoff tarMagicOffset = 257;
 constexpr std::string_view tarMagic = "ustar";
-
-std::string lowerExtension(const fs::path& path)
-{
-    std::string extension = path.extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 bool hasTarMagic(const fs::path& file)
 {
@@ -51,6 +42,10 @@ void checkExtracted(const fs::path& folder, CancellationToken& token)
         const auto status = it->symlink_status(error);
         if (!error && fs::is_symlink(status))
             throw ConversionFailure::message(unsafeContentsText);
+        // A folder extracted without write or search permission for its owner would keep the
+        // workspace from being removed afterwards, and this walk from entering it.
+        if (fs::is_directory(status))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add);
         const auto size = fs::is_regular_file(status) ? it->file_size(error) : 0;
         total += error ? 0 : size;
         if (total > maxExpandedBytes)

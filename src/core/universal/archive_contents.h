@@ -12,7 +12,8 @@ namespace sorvane::universal {
 // Walks an extraction folder after the tool has written it: every item adds its size (0 when it
 // cannot be read) to a total, and a symbolic link or a total above maxExpandedBytes fails with
 // unsafeContentsText. The listing check comes first; this catches what only shows on disk. The
-// token is checked for every item.
+// token is checked for every item. Folders get owner read, write and search permission, so that
+// the workspace can always be removed.
 void checkExtracted(const std::filesystem::path& folder, CancellationToken& token);
 
 // The tar archive inside an extracted gzip file: when the archive's lower-cased extension is gz or

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "channel/value.h"
+#include "core/files/file_info.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+class CancellationToken;
+}
+
+namespace sorvane::universal {
+
+inline constexpr const char* noEngineText = "No conversion engine matches this file.";
+inline constexpr const char* noTableText =
+    "No consistent table was recognized. PDF → Excel requires aligned columns or clearly delimited rows.";
+
+// The file a conversion writes in its workspace: "result." and the target ("result.tar.gz" for gz).
+std::filesystem::path conversionOutput(const std::filesystem::path& workspace, const std::string& target);
+
+// Converts one file to the target inside the workspace, by the first route of the routing table
+// that fits the file's kind, its lower-cased extension and the target. Returns the results, all
+// inside the workspace. Throws "No conversion engine matches this file." when no route fits, and
+// the failures of the operation the route runs.
+std::vector<std::filesystem::path> convert(const FileInfo& file, const std::string& target,
+                                           const std::filesystem::path& workspace, const channel::Map& options,
+                                           CancellationToken& token);
+
+} // namespace sorvane::universal
