@@ -1,0 +1,162 @@
+// The cost of confinement per tool run: a trivial tool run through LocalToolchain against the
+// same tool started directly, bwrap's own share of it, and a real conversion (a 10-second WAV to
+// MP3) through LocalToolchain against ffmpeg alone. Prints the median and the fastest of each.
+//
+//   bench_sandbox [runs]
+
+#include "core/engine/cancellation_token.h"
+#include "core/tools/local_toolchain.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts a program with its output discarded and waits for it, as a caller without a sandbox would.
+void runDirectly(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " failed");
+}
+
+struct Figures {
+    double median = 0;
+    double fastest = 0;
+};
+
+Figures measure(int runs, const std::function<void()>& body)
+{
+    body(); // warm the caches
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front()};
+}
+
+void print(const char* label, const Figures& figures)
+{
+    std::printf("%-52s median %7.1f ms   fastest %7.1f ms\n", label, figures.median, figures.fastest);
+}
+
+// Ten seconds of a 440 Hz tone, 44.1 kHz stereo, 16-bit PCM.
+void writeWav(const fs::path& path)
+{
+    constexpr std::uint32_t rate = 44100;
+    constexpr std::uint32_t frames = rate * 10;
+    constexpr std::uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / rate));
+        u16(static_cast<std::uint16_t>(sample));
+        u16(static_cast<std::uint16_t>(sample));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using sorvane::LocalToolchain;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    char pattern[] = "/tmp/sorvane-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path dir = pattern;
+    int status = 0;
+    try {
+        sorvane::CancellationToken token;
+        const auto truePath = LocalToolchain::find("true");
+        const auto bwrap = LocalToolchain::find("bwrap");
+        if (!truePath || !bwrap)
+            throw std::runtime_error("true and bwrap must be installed");
+
+        const Figures direct = measure(runs, [&] { runDirectly({truePath->string()}); });
+        const Figures bare = measure(runs, [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); });
+        const Figures confined = measure(runs, [&] {
+            runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-net",
+                         "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL", truePath->string()});
+        });
+        const Figures runner = measure(runs, [&] { LocalToolchain::run("true", {}, dir, token, 30); });
+        std::printf("Trivial tool (%d runs each)\n", runs);
+        print("true, started directly", direct);
+        print("true in bwrap with only a read-only root", bare);
+        print("true in bwrap with the runner's namespaces", confined);
+        print("true through LocalToolchain::run", runner);
+        std::printf("%-52s %7.1f ms\n\n", "overhead per run (median, runner - direct)", runner.median - direct.median);
+
+        const fs::path wav = dir / "tone.wav";
+        writeWav(wav);
+        const auto ffmpeg = LocalToolchain::find("ffmpeg");
+        if (!ffmpeg)
+            throw std::runtime_error("ffmpeg must be installed");
+        const std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                                                 wav.string(),  "-vn",       "-c:a",  "libmp3lame", "-b:a", "268k",
+                                                 (dir / "tone.mp3").string()};
+        std::vector<std::string> directArguments{ffmpeg->string()};
+        directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
+        const Figures ffmpegAlone = measure(runs, [&] { runDirectly(directArguments); });
+        const Figures ffmpegConfined = measure(runs, [&] { LocalToolchain::run("ffmpeg", arguments, dir, token, 600); });
+        std::printf("10 s WAV to MP3 (%d runs each)\n", runs);
+        print("ffmpeg alone", ffmpegAlone);
+        print("ffmpeg through LocalToolchain::run", ffmpegConfined);
+        std::printf("%-52s %7.1f ms\n", "overhead per run (median)", ffmpegConfined.median - ffmpegAlone.median);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_sandbox: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return status;
+}
