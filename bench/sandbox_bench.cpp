@@ -4,7 +4,7 @@
 //
 //   bench_sandbox [runs]
 
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 
 #include <algorithm>
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
             runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-net",
                          "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL", truePath->string()});
         });
-        const Figures runner = measure(runs, [&] { LocalToolchain::run("true", {}, dir, token, 30); });
+        const Figures runner = measure(runs, [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); });
         std::printf("Trivial tool (%d runs each)\n", runs);
         print("true, started directly", direct);
         print("true in bwrap with only a read-only root", bare);
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         std::vector<std::string> directArguments{ffmpeg->string()};
         directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
         const Figures ffmpegAlone = measure(runs, [&] { runDirectly(directArguments); });
-        const Figures ffmpegConfined = measure(runs, [&] { LocalToolchain::run("ffmpeg", arguments, dir, token, 600); });
+        const Figures ffmpegConfined = measure(runs, [&] { LocalToolchain::run({.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token); });
         std::printf("10 s WAV to MP3 (%d runs each)\n", runs);
         print("ffmpeg alone", ffmpegAlone);
         print("ffmpeg through LocalToolchain::run", ffmpegConfined);

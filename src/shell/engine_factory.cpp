@@ -1,6 +1,10 @@
 #include "shell/engine_factory.h"
 
+#include "core/engine/conversion_engine.h"
 #include "core/engine/recent_workspace_folders.h"
+#include "core/universal/universal_engine.h"
+
+#include <utility>
 
 namespace sorvane {
 
@@ -8,7 +12,7 @@ EngineSettings productEngineSettings()
 {
     EngineSettings settings;
     settings.recentFolders = RecentWorkspaceFolders::defaultFile();
-    return settings;
+    return withUniversalEngine(std::move(settings));
 }
 
 std::unique_ptr<EngineService> createEngineService()

@@ -8,10 +8,11 @@
 namespace sorvane {
 
 // The settings of the engine that the tray application and `sorvane run` use: the product's,
-// with the list of folders that jobs made workspaces in.
+// with the list of folders that jobs made workspaces in, handing catalog capabilities to the
+// universal engine.
 EngineSettings productEngineSettings();
 
-// The engine the tray application's bridge uses.
+// The engine the tray application's bridge uses, built with those settings.
 std::unique_ptr<EngineService> createEngineService();
 
 } // namespace sorvane

@@ -100,9 +100,8 @@ std::vector<std::filesystem::path> ConversionEngine::run(const std::string& acti
                                                          const ProgressCallback& progress)
 {
     if (action == "universal") {
-        // Catalog capabilities run through local tools; that engine is not part of this build.
-        throw ConversionFailure::message(
-            "Catalog conversions are not available in this version. Choose one of the built-in actions.");
+        internalErrorIf(!settings_.universal, "a universal job reached an engine without the universal engine");
+        return settings_.universal(inputs, destination, options, token, progress);
     }
     if (inputs.size() < minInputs || inputs.size() > maxInputs)
         throw ConversionFailure::message("Choose 1–100 files.");

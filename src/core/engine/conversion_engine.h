@@ -9,6 +9,13 @@
 
 namespace sorvane {
 
+// Runs one job of the action "universal": every catalog capability, with the option
+// "capabilityID" naming it. The universal engine is built above this layer, so the engine is
+// handed it (the product's engine comes from createEngineService()).
+using UniversalRunner = std::function<std::vector<std::filesystem::path>(
+    const std::vector<std::filesystem::path>& inputs, const std::optional<std::filesystem::path>& destination,
+    const channel::Map& options, CancellationToken& token, const ProgressCallback& progress)>;
+
 // Settings of the frame that tests may change; the defaults are the product's.
 struct EngineSettings {
     // Staged results of one job may reach this many bytes together and not exceed it.
@@ -18,6 +25,9 @@ struct EngineSettings {
     // The list of folders that jobs made workspaces in (RecentWorkspaceFolders), which the tray
     // application searches for stale workspaces at start; empty: no list is kept.
     std::filesystem::path recentFolders;
+    // The engine that universal jobs are handed to whole; a job of that action without one is an
+    // internal error.
+    UniversalRunner universal;
 };
 
 // The native engine: validates a job, stages its results in a private workspace beside the

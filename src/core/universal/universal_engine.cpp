@@ -205,4 +205,14 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, 
     return placed.complete();
 }
 
+EngineSettings withUniversalEngine(EngineSettings settings, UniversalSettings universal)
+{
+    settings.universal = [universal](const std::vector<fs::path>& inputs, const std::optional<fs::path>& destination,
+                                     const channel::Map& options, CancellationToken& token,
+                                     const ProgressCallback& progress) {
+        return UniversalEngine(universal).run(inputs, destination, options, token, progress);
+    };
+    return settings;
+}
+
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/value.h"
+#include "core/engine/conversion_engine.h"
 #include "core/engine/engine_service.h"
 #include "core/universal/result_placement.h"
 
@@ -43,5 +44,9 @@ public:
 private:
     UniversalSettings settings_;
 };
+
+// The native engine's settings with universal jobs handed to a new UniversalEngine each: what the
+// product's engine is built with.
+EngineSettings withUniversalEngine(EngineSettings settings = {}, UniversalSettings universal = {});
 
 } // namespace sorvane

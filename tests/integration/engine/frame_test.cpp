@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "All selected files must be images for this action."},
         ValidationRow{"SplitOfTwo", "split_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
         ValidationRow{"EditOfTwo", "edit_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
-        ValidationRow{"Universal", "universal", {"photo.png"},
-                      "Catalog conversions are not available in this version. Choose one of the built-in actions."}),
+        // An engine built without the universal engine cannot take catalog capabilities: our bug.
+        ValidationRow{"UniversalWithoutItsEngine", "universal", {"photo.png"}, internalErrorText}),
     test::RowName());
 
 TEST(EngineFrame, MergeOfOnePdfRuns)

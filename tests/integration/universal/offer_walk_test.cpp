@@ -3,7 +3,7 @@
 #include "universal_fixtures.h"
 
 #include "core/engine/conversion_engine.h"
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST_P(OfferWalk, EveryAvailableCapabilityRuns)
 {
     TempFolder folder;
     const std::vector<fs::path> inputs = GetParam().make(folder);
-    ConversionEngine engine;
+    ConversionEngine engine(withUniversalEngine());
     std::vector<FileInfo> files;
     for (const auto& input : inputs)
         files.push_back(engine.inspect(input));
@@ -104,7 +104,7 @@ TEST_P(OfferWalk, EveryAvailableCapabilityRuns)
             CancellationToken token;
             const auto results = capability.nativeAction
                 ? engine.run(*capability.nativeAction, inputs, out, {}, token, {})
-                : UniversalEngine().run(inputs, out, defaults(capability), token, {});
+                : engine.run("universal", inputs, out, defaults(capability), token, {});
             EXPECT_FALSE(results.empty()) << capability.id;
         } catch (const std::exception& e) {
             failure = failureDescription(e);

@@ -3,7 +3,7 @@
 // the work here: they need no outside converter, so these tests are about the frame alone.
 #include "universal_fixtures.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/result_placement.h"
 

@@ -1,6 +1,6 @@
 #include "universal_fixtures.h"
 
-#include "core/engine/conversion_failure.h"
+#include "core/base/conversion_failure.h"
 #include "core/universal/archive_listing.h"
 
 #include <algorithm>
@@ -21,7 +21,8 @@ namespace sorvane::universal_testing {
 JobOutcome runJob(const Job& job)
 {
     JobOutcome outcome;
-    UniversalEngine engine(job.settings);
+    // Through the product's entry: the native engine hands universal jobs to the universal engine.
+    ConversionEngine engine(withUniversalEngine({}, job.settings));
     CancellationToken token;
     const ProgressCallback progress = [&](std::int64_t completed, std::int64_t total) {
         outcome.progress.emplace_back(completed, total);
@@ -29,7 +30,7 @@ JobOutcome runJob(const Job& job)
             job.onProgress(completed, total, token);
     };
     try {
-        outcome.outputs = engine.run(job.inputs, job.destination, job.options, token, progress);
+        outcome.outputs = engine.run("universal", job.inputs, job.destination, job.options, token, progress);
     } catch (const ConversionFailure& failure) {
         outcome.failure = failure.description();
         outcome.cancelled = failure.isCancelled();

@@ -4,7 +4,7 @@
 // and small generated inputs.
 
 #include "channel/value.h"
-#include "core/engine/cancellation_token.h"
+#include "core/base/cancellation_token.h"
 #include "core/universal/universal_engine.h"
 #include "support/fixture_files.h"
 
