@@ -1,11 +1,14 @@
 // The cost of confinement per tool run: a trivial tool run through LocalToolchain against the
 // same tool started directly, bwrap's own share of it, and a real conversion (a 10-second WAV to
-// MP3) through LocalToolchain against ffmpeg alone. Prints the median and the fastest of each.
+// MP3) through LocalToolchain and as a whole job of the engine against ffmpeg alone. Prints the
+// median and the fastest wall time of each.
 //
 //   bench_sandbox [runs]
 
 #include "core/base/cancellation_token.h"
+#include "core/engine/conversion_engine.h"
 #include "core/tools/local_toolchain.h"
+#include "core/universal/universal_engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +76,7 @@ Figures measure(int runs, const std::function<void()>& body)
 
 void print(const char* label, const Figures& figures)
 {
-    std::printf("%-52s median %7.1f ms   fastest %7.1f ms\n", label, figures.median, figures.fastest);
+    std::printf("%-46s median %7.1f ms  fastest %7.1f ms\n", label, figures.median, figures.fastest);
 }
 
 // Ten seconds of a 440 Hz tone, 44.1 kHz stereo, 16-bit PCM.
@@ -123,18 +126,20 @@ int main(int argc, char** argv)
             throw std::runtime_error("true and bwrap must be installed");
 
         const Figures direct = measure(runs, [&] { runDirectly({truePath->string()}); });
-        const Figures bare = measure(runs, [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); });
+        const Figures bare =
+            measure(runs, [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); });
         const Figures confined = measure(runs, [&] {
             runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-net",
                          "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL", truePath->string()});
         });
-        const Figures runner = measure(runs, [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); });
+        const Figures runner =
+            measure(runs, [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); });
         std::printf("Trivial tool (%d runs each)\n", runs);
         print("true, started directly", direct);
         print("true in bwrap with only a read-only root", bare);
         print("true in bwrap with the runner's namespaces", confined);
         print("true through LocalToolchain::run", runner);
-        std::printf("%-52s %7.1f ms\n\n", "overhead per run (median, runner - direct)", runner.median - direct.median);
+        std::printf("%-46s median %7.1f ms\n\n", "overhead per run (runner - direct)", runner.median - direct.median);
 
         const fs::path wav = dir / "tone.wav";
         writeWav(wav);
@@ -147,11 +152,31 @@ int main(int argc, char** argv)
         std::vector<std::string> directArguments{ffmpeg->string()};
         directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
         const Figures ffmpegAlone = measure(runs, [&] { runDirectly(directArguments); });
-        const Figures ffmpegConfined = measure(runs, [&] { LocalToolchain::run({.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token); });
+        const Figures ffmpegConfined = measure(runs, [&] {
+            LocalToolchain::run({.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token);
+        });
         std::printf("10 s WAV to MP3 (%d runs each)\n", runs);
         print("ffmpeg alone", ffmpegAlone);
         print("ffmpeg through LocalToolchain::run", ffmpegConfined);
-        std::printf("%-52s %7.1f ms\n", "overhead per run (median)", ffmpegConfined.median - ffmpegAlone.median);
+        std::printf("%-46s median %7.1f ms\n", "overhead per run (runner - alone)",
+                    ffmpegConfined.median - ffmpegAlone.median);
+
+        // The whole job: inspection, catalog, probe, conversion, the result's probe and placement.
+        sorvane::ConversionEngine engine(sorvane::withUniversalEngine());
+        const auto offer = engine.formats({engine.inspect(wav)});
+        const auto mp3 = std::find_if(offer.begin(), offer.end(), [](const auto& c) { return c.id == "convert.mp3"; });
+        if (mp3 == offer.end() || mp3->requirement) {
+            std::printf("%-46s %s\n", "job convert.mp3", mp3 == offer.end() ? "not offered" : mp3->requirement->c_str());
+        } else {
+            const fs::path out = dir / "out";
+            const Figures job = measure(runs, [&] {
+                fs::remove_all(out);
+                fs::create_directory(out);
+                engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}}, token, {});
+            });
+            print("job convert.mp3 through the engine", job);
+            std::printf("%-46s median %7.1f ms\n", "job - ffmpeg alone", job.median - ffmpegAlone.median);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sandbox: %s\n", e.what());
         status = 1;
