@@ -30,9 +30,17 @@ fs::path ffmpegMade(const TempFolder& f, const std::string& name, std::vector<st
     return f / name;
 }
 
+// A page of large printed words, so that text recognition finds something.
 fs::path image(const TempFolder& f, const std::string& name)
 {
-    return ffmpegMade(f, name, {"-f", "lavfi", "-i", "testsrc=size=160x120", "-frames:v", "1"});
+    const fs::path page = writeFile(f / (name + ".page"), "%%MediaBox 0 0 300 120\n%%Font F1 Helvetica\n"
+                                                         "BT /F1 36 Tf 20 50 Td (Hello there) Tj ET\n");
+    const fs::path pdf = f / (name + ".pdf");
+    runTool({"mutool", "create", "-o", pdf.string(), page.string()});
+    runTool({"mutool", "draw", "-q", "-r", "96", "-o", (f / name).string(), pdf.string()});
+    fs::remove(page);
+    fs::remove(pdf);
+    return f / name;
 }
 
 fs::path video(const TempFolder& f, const std::string& name)
@@ -121,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindRow{"TwoPdfs", [](const TempFolder& f) { return std::vector<fs::path>{pdf(f, "a.pdf"), pdf(f, "b.pdf")}; }},
         KindRow{"Image", [](const TempFolder& f) { return std::vector<fs::path>{image(f, "photo.png")}; }},
         KindRow{"TwoImages",
-                [](const TempFolder& f) { return std::vector<fs::path>{image(f, "a.png"), image(f, "b.jpg")}; }},
+                [](const TempFolder& f) { return std::vector<fs::path>{image(f, "a.png"), image(f, "Relatório.final.png")}; }},
         KindRow{"Video", [](const TempFolder& f) { return std::vector<fs::path>{video(f, "clip.mp4")}; }},
         KindRow{"TwoVideos",
                 [](const TempFolder& f) { return std::vector<fs::path>{video(f, "a.mp4"), video(f, "b.mov")}; }},
