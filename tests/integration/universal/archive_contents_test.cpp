@@ -3,7 +3,10 @@
 #include "core/base/conversion_failure.h"
 #include "core/universal/archive_contents.h"
 #include "core/universal/archive_listing.h"
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/named_rows.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, InnerTar,
                                            InnerRow{"MagicWithoutExtension", "backup.gz", "backup", true, true},
                                            InnerRow{"PlainFile", "notes.txt.gz", "notes.txt", false, false},
                                            InnerRow{"NotAGzipFile", "photos.zip", "photos.tar", true, false}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(InnerTar, NeedsExactlyOneRegularFile)
 {

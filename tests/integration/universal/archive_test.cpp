@@ -4,6 +4,7 @@
 #include "universal_fixtures.h"
 
 #include "core/universal/archive_listing.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileArchive,
                                            HostileRow{"TenThousandAndOneEntries", tenThousandAndOne, unsafe},
                                            HostileRow{"SixHundredMegabytes", sixHundredMegabytes, unsafe},
                                            HostileRow{"EmptyZip", emptyZip, universal::emptyArchiveText}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 // A folder "photos" of two small files packed as photos.tar.gz.
 fs::path photosTarGz(const TempFolder& f)

@@ -2,8 +2,9 @@
 // for two files of the kinds with several-file tools) runs: none fails as unavailable.
 #include "universal_fixtures.h"
 
-#include "core/engine/conversion_engine.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/conversion_engine.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KindRow{"Archive", [](const TempFolder& f) { return std::vector<fs::path>{archive(f, "bundle.zip")}; }},
         KindRow{"Document", [](const TempFolder& f) { return std::vector<fs::path>{pandocMade(f, "notes.docx")}; }}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane::universal_testing

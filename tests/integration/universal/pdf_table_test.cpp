@@ -2,7 +2,9 @@
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/universal/pdf_table.h"
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,8 @@ fs::path makePositionedPdf(const fs::path& path, const std::vector<PlacedText>& 
         content << "BT /F1 11 Tf " << text.x << ' ' << text.y << " Td (" << text.text << ") Tj ET\n";
     const fs::path page = path.parent_path() / "page.txt";
     test::writeFile(page, content.str());
-    test::runTool({"mutool", "create", "-o", path.string(), page.string()});
+    const auto made = test::runProgram({"mutool", "create", "-o", path.string(), page.string()});
+    EXPECT_EQ(made.exit, 0) << made.err;
     fs::remove(page);
     return path;
 }

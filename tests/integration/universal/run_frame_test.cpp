@@ -6,6 +6,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/result_placement.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunSelection,
                                            SelectionRow{"HundredAndOneInputs", 101, channel::Value("convert.vtt")},
                                            SelectionRow{"NoCapability", 1, std::nullopt},
                                            SelectionRow{"CapabilityNotText", 1, channel::Value(std::int64_t{3})}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(UniversalRun, CapabilityMustBeOfferedForTheSelection)
 {
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunDestination,
                                                               return locked;
                                                           },
                                                           false}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(UniversalRun, EachInputGivesItsOwnNamedResultInOrder)
 {

@@ -2,6 +2,7 @@
 // and checked by the real tools.
 #include "universal_fixtures.h"
 
+#include "support/named_rows.h"
 #include <gtest/gtest.h>
 
 namespace sorvane::universal_testing {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "name\tnote\r\nAnn\ta, b\r\n"},
         TextRow{"TsvToCsv", "t.tsv", "name\tnote\nAnn\ta, b\n", "convert.csv", "t.csv",
                 "name,note\r\nAnn,\"a, b\"\r\n"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(TextConversion, CsvBecomesACheckedWorkbook)
 {

@@ -2,21 +2,19 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/universal/archive_listing.h"
+#include "support/run_program.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace sorvane::universal_testing {
+
+void runTool(const std::vector<std::string>& argv)
+{
+    const auto run = test::runProgram(argv);
+    if (run.exit != 0)
+        throw std::runtime_error(argv.front() + " failed: " + run.err);
+}
 
 JobOutcome runJob(const Job& job)
 {
@@ -46,15 +44,6 @@ JobOutcome runCapability(const std::string& capabilityID, const std::vector<fs::
     return runJob(Job{inputs, channel::Map{{"capabilityID", capabilityID}}, destination, {}, {}});
 }
 
-std::vector<std::string> folderNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> fileNames(const std::vector<fs::path>& paths)
 {
     std::vector<std::string> names;
@@ -69,36 +58,13 @@ bool noWorkspaceLeft(const fs::path& folder)
     return std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with(".sorvane-"); });
 }
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> archiveEntries(const fs::path& archive)
 {
-    const fs::path listing = archive.parent_path() / (".listing-" + archive.filename().string());
-    std::vector<std::string> argv{"7zz", "l", "-slt", "-ba", archive.string()};
-    std::vector<char*> args;
-    for (auto& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, "7zz", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start 7zz; run scripts/install-deps");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const std::string text = readText(listing);
-    fs::remove(listing);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("7zz could not list " + archive.string());
+    const auto listing = test::runProgram({"7zz", "l", "-slt", "-ba", archive.string()});
+    if (listing.exit != 0)
+        throw std::runtime_error("7zz could not list " + archive.string() + ": " + listing.out + listing.err);
     std::vector<std::string> names;
-    for (const auto& entry : universal::parseListing(text)) {
+    for (const auto& entry : universal::parseListing(listing.out)) {
         if (const auto path = entry.find("Path"); path != entry.end())
             names.push_back(path->second);
     }

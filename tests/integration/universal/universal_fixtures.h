@@ -6,7 +6,8 @@
 #include "channel/value.h"
 #include "core/base/cancellation_token.h"
 #include "core/universal/universal_engine.h"
-#include "support/fixture_files.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,9 +20,14 @@
 namespace sorvane::universal_testing {
 
 namespace fs = std::filesystem;
+using test::folderNames;
+using test::readText;
 using test::TempFolder;
-using test::runTool;
 using test::writeFile;
+
+// Runs a program that makes a fixture; throws with what it printed unless it exits 0, so that a
+// missing tool fails the test.
+void runTool(const std::vector<std::string>& argv);
 
 // One job and how it ended.
 struct JobOutcome {
@@ -45,10 +51,8 @@ JobOutcome runJob(const Job& job);
 JobOutcome runCapability(const std::string& capabilityID, const std::vector<fs::path>& inputs,
                          const std::optional<fs::path>& destination = std::nullopt);
 
-std::vector<std::string> folderNames(const fs::path& folder);
 std::vector<std::string> fileNames(const std::vector<fs::path>& paths);
 bool noWorkspaceLeft(const fs::path& folder);
-std::string readText(const fs::path& path);
 
 // The entry names of an archive as 7-Zip lists them, sorted.
 std::vector<std::string> archiveEntries(const fs::path& archive);

@@ -2,6 +2,7 @@
 // archive is extracted.
 #include "core/base/conversion_failure.h"
 #include "core/universal/archive_listing.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingRow{"NoEntries", "", empty},
         ListingRow{"OnlyTheHeaderBlock", "Type = zip\nPhysical Size = 22\n", empty},
         ListingRow{"LinesWithoutSeparator", "Path\nPath=\nPath =\n", empty}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(ListingParser, SplitsBlocksAndFields)
 {

@@ -1,6 +1,7 @@
 // The command lines of the result checks and of the archive conversion, argument by argument.
 #include "core/universal/archive_operations.h"
 #include "core/universal/result_checks.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckRow{"PdfIsOpenedNotRun", "/w/result.pdf", std::nullopt, {}},
                       CheckRow{"MediaIsProbed", "/w/result.mp3", std::nullopt, {}},
                       CheckRow{"TextIsNotChecked", "/w/result.txt", std::nullopt, {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(ArchiveInvocations, ListExtractAndPack)
 {

@@ -1,6 +1,7 @@
 // Rebuilding table rows from character positions: line tolerance, cell gaps and spaces, and the
 // column grouping that picks the table.
 #include "core/universal/pdf_table.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LineTolerance,
                                            LineRow{"SmallGlyphsTwoPointsApart", 3, 2.0, 2},
                                            LineRow{"LargeGlyphsWithinSevenPoints", 20, 6.9, 1},
                                            LineRow{"LargeGlyphsSevenPointsApart", 20, 7.0, 2}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(TextLines, SkipWhiteSpaceAndEmptyBoxesAndPreferTheNewestLine)
 {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CellGaps,
                                            CellRow{"TenAndAHalfStartsACell", 10, 10.5, {"a", "b", "c"}},
                                            CellRow{"FifteenOfTwentyPointsStaysInTheCell", 20, 15, {"a b", "c"}},
                                            CellRow{"NineteenOfTwentyPointsStartsACell", 20, 19, {"a", "b", "c"}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(TableRows, ALineOfOneCellIsNoRow)
 {

@@ -1,6 +1,7 @@
 // The names results are placed under.
 #include "core/universal/conversion_router.h"
 #include "core/universal/result_placement.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"ToolOutputKeepsItsName", "result-compressed.pdf", "Report.pdf", "result-compressed.pdf"},
                       NameRow{"NativeOutputKeepsItsName", "Report-page-1.png", "Report.pdf", "Report-page-1.png"},
                       NameRow{"InputWithoutExtension", "result.zip", "backup", "backup.zip"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(ConversionOutput, IsResultAndTheTargetWithGzAsTarGz)
 {

@@ -1,5 +1,6 @@
 // Reading a table from a PDF's extracted text: tab- or double-space-delimited rows of one width.
 #include "core/universal/text_table.h"
+#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"OneCellPerRow", "a\nb\n", std::nullopt},
         TextRow{"Empty", "", std::nullopt},
         TextRow{"UnicodeLineSeparators", "a\tb\u2028c\td", Table{{"a", "b"}, {"c", "d"}}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace sorvane::universal
