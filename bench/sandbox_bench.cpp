@@ -61,17 +61,27 @@ struct Figures {
     double fastest = 0;
 };
 
-Figures measure(int runs, const std::function<void()>& body)
+// Runs the bodies in turn, one run of each per round, so that a change in the machine's load
+// between rounds weighs on every body alike; the figures follow the bodies' order.
+std::vector<Figures> measure(int runs, const std::vector<std::function<void()>>& bodies)
 {
-    body(); // warm the caches
-    std::vector<double> times;
+    for (const auto& body : bodies)
+        body(); // warm the caches
+    std::vector<std::vector<double>> times(bodies.size());
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (std::size_t b = 0; b < bodies.size(); ++b) {
+            const auto start = std::chrono::steady_clock::now();
+            bodies[b]();
+            times[b].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front()};
+    std::vector<Figures> figures;
+    for (auto& series : times) {
+        std::sort(series.begin(), series.end());
+        figures.push_back({series[series.size() / 2], series.front()});
+    }
+    return figures;
 }
 
 void print(const char* label, const Figures& figures)
@@ -125,15 +135,20 @@ int main(int argc, char** argv)
         if (!truePath || !bwrap)
             throw std::runtime_error("true and bwrap must be installed");
 
-        const Figures direct = measure(runs, [&] { runDirectly({truePath->string()}); });
-        const Figures bare =
-            measure(runs, [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); });
-        const Figures confined = measure(runs, [&] {
-            runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-net",
-                         "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL", truePath->string()});
-        });
-        const Figures runner =
-            measure(runs, [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); });
+        const auto trivial = measure(
+            runs,
+            {[&] { runDirectly({truePath->string()}); },
+             [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); },
+             [&] {
+                 runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                              "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop",
+                              "ALL", truePath->string()});
+             },
+             [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); }});
+        const Figures& direct = trivial[0];
+        const Figures& bare = trivial[1];
+        const Figures& confined = trivial[2];
+        const Figures& runner = trivial[3];
         std::printf("Trivial tool (%d runs each)\n", runs);
         print("true, started directly", direct);
         print("true in bwrap with only a read-only root", bare);
@@ -151,10 +166,14 @@ int main(int argc, char** argv)
                                                  (dir / "tone.mp3").string()};
         std::vector<std::string> directArguments{ffmpeg->string()};
         directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
-        const Figures ffmpegAlone = measure(runs, [&] { runDirectly(directArguments); });
-        const Figures ffmpegConfined = measure(runs, [&] {
-            LocalToolchain::run({.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token);
-        });
+        const auto conversion = measure(
+            runs, {[&] { runDirectly(directArguments); },
+                   [&] {
+                       LocalToolchain::run(
+                           {.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token);
+                   }});
+        const Figures& ffmpegAlone = conversion[0];
+        const Figures& ffmpegConfined = conversion[1];
         std::printf("10 s WAV to MP3 (%d runs each)\n", runs);
         print("ffmpeg alone", ffmpegAlone);
         print("ffmpeg through LocalToolchain::run", ffmpegConfined);
@@ -169,11 +188,13 @@ int main(int argc, char** argv)
             std::printf("%-46s %s\n", "job convert.mp3", mp3 == offer.end() ? "not offered" : mp3->requirement->c_str());
         } else {
             const fs::path out = dir / "out";
-            const Figures job = measure(runs, [&] {
-                fs::remove_all(out);
-                fs::create_directory(out);
-                engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}}, token, {});
-            });
+            const Figures job = measure(runs, {[&] {
+                                            fs::remove_all(out);
+                                            fs::create_directory(out);
+                                            engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}},
+                                                       token, {});
+                                        }})
+                                    .front();
             print("job convert.mp3 through the engine", job);
             std::printf("%-46s median %7.1f ms\n", "job - ffmpeg alone", job.median - ffmpegAlone.median);
         }
