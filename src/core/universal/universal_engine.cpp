@@ -2,6 +2,7 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/recent_workspace_folders.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
 #include "core/files/pending_capabilities.h"
@@ -163,6 +164,7 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, 
     const FileCapability capability = offeredCapability(files, *id);
 
     const fs::path folder = outputFolder(destination, inputs.front());
+    RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
     const Workspace workspace(folder);
     const auto total = static_cast<std::int64_t>(files.size());
 
@@ -207,6 +209,7 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, 
 
 EngineSettings withUniversalEngine(EngineSettings settings, UniversalSettings universal)
 {
+    universal.recentFolders = settings.recentFolders;
     settings.universal = [universal](const std::vector<fs::path>& inputs, const std::optional<fs::path>& destination,
                                      const channel::Map& options, CancellationToken& token,
                                      const ProgressCallback& progress) {

@@ -18,6 +18,10 @@ class CancellationToken;
 struct UniversalSettings {
     // The placed outputs of one job may reach this many bytes together and not exceed it.
     std::uint64_t outputLimit = universal::maxOutputBytes;
+    // The list of folders that jobs made workspaces in (RecentWorkspaceFolders), shared with the
+    // native engine so that the tray application's clean-up finds what a killed job left; empty:
+    // no list is kept.
+    std::filesystem::path recentFolders{};
 };
 
 // Runs every catalog capability: format conversions ("convert." + target) and tools ("tool." +
@@ -45,8 +49,8 @@ private:
     UniversalSettings settings_;
 };
 
-// The native engine's settings with universal jobs handed to a new UniversalEngine each: what the
-// product's engine is built with.
+// The native engine's settings with universal jobs handed to a new UniversalEngine each, which
+// keeps the same list of workspace folders: what the product's engine is built with.
 EngineSettings withUniversalEngine(EngineSettings settings = {}, UniversalSettings universal = {});
 
 } // namespace sorvane

@@ -4,6 +4,8 @@
 #include "universal_fixtures.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/engine/conversion_engine.h"
+#include "core/engine/recent_workspace_folders.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/result_placement.h"
 #include "support/named_rows.h"
@@ -173,6 +175,22 @@ TEST(UniversalRun, CancelBetweenInputsLeavesNothing)
     EXPECT_EQ(outcome.failure, ConversionFailure::cancelledText);
     EXPECT_EQ(outcome.progress.size(), 1u);
     EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.srt", "b.srt"}));
+}
+
+// The product's engine hands universal jobs on with its list of workspace folders, so the tray
+// application's clean-up also looks where a killed universal job worked.
+TEST(UniversalRun, ListsItsOutputFolderWithTheNativeEngines)
+{
+    TempFolder state;
+    TempFolder folder;
+    EngineSettings settings;
+    settings.recentFolders = state / "sorvane" / "workspace-folders";
+    ConversionEngine engine(withUniversalEngine(settings));
+    CancellationToken token;
+    const auto outputs =
+        engine.run("universal", {subtitle(folder, "a.srt")}, std::nullopt, {{"capabilityID", "convert.vtt"}}, token, {});
+    EXPECT_EQ(fileNames(outputs), std::vector<std::string>{"a.vtt"});
+    EXPECT_EQ(RecentWorkspaceFolders(settings.recentFolders).folders(), std::vector<fs::path>{folder.path()});
 }
 
 TEST(UniversalRun, AFailingInputFailsTheJobAndLeavesNoWorkspace)
