@@ -135,16 +135,17 @@ int main(int argc, char** argv)
         if (!truePath || !bwrap)
             throw std::runtime_error("true and bwrap must be installed");
 
-        const auto trivial = measure(
-            runs,
-            {[&] { runDirectly({truePath->string()}); },
-             [&] { runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()}); },
-             [&] {
-                 runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                              "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop",
-                              "ALL", truePath->string()});
-             },
-             [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); }});
+        const auto trivial =
+            measure(runs, {[&] { runDirectly({truePath->string()}); },
+                           [&] {
+                               runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()});
+                           },
+                           [&] {
+                               runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                            "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session",
+                                            "--cap-drop", "ALL", truePath->string()});
+                           },
+                           [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); }});
         const Figures& direct = trivial[0];
         const Figures& bare = trivial[1];
         const Figures& confined = trivial[2];
@@ -161,8 +162,18 @@ int main(int argc, char** argv)
         const auto ffmpeg = LocalToolchain::find("ffmpeg");
         if (!ffmpeg)
             throw std::runtime_error("ffmpeg must be installed");
-        const std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                                                 wav.string(),  "-vn",       "-c:a",  "libmp3lame", "-b:a", "268k",
+        const std::vector<std::string> arguments{"-hide_banner",
+                                                 "-loglevel",
+                                                 "error",
+                                                 "-nostdin",
+                                                 "-y",
+                                                 "-i",
+                                                 wav.string(),
+                                                 "-vn",
+                                                 "-c:a",
+                                                 "libmp3lame",
+                                                 "-b:a",
+                                                 "268k",
                                                  (dir / "tone.mp3").string()};
         std::vector<std::string> directArguments{ffmpeg->string()};
         directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
@@ -185,16 +196,17 @@ int main(int argc, char** argv)
         const auto offer = engine.formats({engine.inspect(wav)});
         const auto mp3 = std::find_if(offer.begin(), offer.end(), [](const auto& c) { return c.id == "convert.mp3"; });
         if (mp3 == offer.end() || mp3->requirement) {
-            std::printf("%-46s %s\n", "job convert.mp3", mp3 == offer.end() ? "not offered" : mp3->requirement->c_str());
+            std::printf("%-46s %s\n", "job convert.mp3",
+                        mp3 == offer.end() ? "not offered" : mp3->requirement->c_str());
         } else {
             const fs::path out = dir / "out";
-            const Figures job = measure(runs, {[&] {
-                                            fs::remove_all(out);
-                                            fs::create_directory(out);
-                                            engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}},
-                                                       token, {});
-                                        }})
-                                    .front();
+            const Figures job =
+                measure(runs, {[&] {
+                            fs::remove_all(out);
+                            fs::create_directory(out);
+                            engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}}, token, {});
+                        }})
+                    .front();
             print("job convert.mp3 through the engine", job);
             std::printf("%-46s median %7.1f ms\n", "job - ffmpeg alone", job.median - ffmpegAlone.median);
         }

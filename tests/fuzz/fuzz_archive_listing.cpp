@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (path == entry.end())
                 continue;
             const std::string& text = path->second;
-            if (unsafeEntry(entry) || text.starts_with('/') || text == ".." || text.starts_with("../")
-                || text.find("/../") != std::string::npos || text.ends_with("/..")
-                || text.find('\\') != std::string::npos)
+            if (unsafeEntry(entry) || text.starts_with('/') || text == ".." || text.starts_with("../") ||
+                text.find("/../") != std::string::npos || text.ends_with("/..") || text.find('\\') != std::string::npos)
                 std::abort();
             total += listedSize(entry);
             if (total > maxExpandedBytes)

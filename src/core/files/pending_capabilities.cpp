@@ -14,8 +14,8 @@ namespace {
 
 // The operations of the universal engine that this build does not have yet.
 const std::set<std::string_view> pendingOperations{
-    "media", "tool", "combined", "image", "recognize", "document", "convertDocument", "readText", "pdfText",
-    "office", "appleOffice",
+    "media",           "tool",     "combined", "image",  "recognize",   "document",
+    "convertDocument", "readText", "pdfText",  "office", "appleOffice",
 };
 
 constexpr const char* pendingText = "This conversion is not available in this version yet.";
@@ -72,8 +72,8 @@ Operations conversionOperations(const std::string& kind, const std::string& sour
         if (source == "pages")
             return {"appleOffice", "office", "readText", "document", "convertDocument"};
         if (isOneOf(target, {"pdf", "png", "jpg"})) {
-            const bool office = LocalToolchain::find("soffice").has_value()
-                && !isOneOf(source, {"md", "markdown", "txt", "epub", "textclipping"});
+            const bool office = LocalToolchain::find("soffice").has_value() &&
+                                !isOneOf(source, {"md", "markdown", "txt", "epub", "textclipping"});
             return {office ? "office" : "readText"};
         }
         if (isOneOf(source, {"rtf", "rtfd", "textclipping"}))

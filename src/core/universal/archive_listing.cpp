@@ -33,7 +33,8 @@ void addLines(std::string_view block, ListingEntry& entry)
             end = block.size();
         const std::string_view line = block.substr(start, end - start);
         if (const auto at = line.find(fieldSeparator); at != std::string_view::npos)
-            entry.insert_or_assign(std::string(line.substr(0, at)), std::string(line.substr(at + fieldSeparator.size())));
+            entry.insert_or_assign(std::string(line.substr(0, at)),
+                                   std::string(line.substr(at + fieldSeparator.size())));
         start = end + 1;
     }
 }
@@ -60,8 +61,8 @@ bool hasParentComponent(std::string_view path)
 
 bool unsafePath(std::string_view path)
 {
-    return path.starts_with('/') || path.find('\\') != std::string_view::npos || hasParentComponent(path)
-        || path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos;
+    return path.starts_with('/') || path.find('\\') != std::string_view::npos || hasParentComponent(path) ||
+           path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos;
 }
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)

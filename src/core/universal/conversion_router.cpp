@@ -1,8 +1,8 @@
 #include "core/universal/conversion_router.h"
 
 #include "core/base/cancellation_token.h"
-#include "core/engine/conversion_engine.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/conversion_engine.h"
 #include "core/formats/universal_formats.h"
 #include "core/platform/uuid.h"
 #include "core/tools/local_toolchain.h"
@@ -47,7 +47,10 @@ bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool always(const Conversion&) { return true; }
+bool always(const Conversion&)
+{
+    return true;
+}
 
 // The native engine runs one of its PDF or image actions with the workspace as its destination.
 Paths native(const std::string& action, const fs::path& input, const Conversion& c, const channel::Map& options = {})
@@ -56,7 +59,10 @@ Paths native(const std::string& action, const fs::path& input, const Conversion&
     return base.run(action, {input}, c.workspace, options, c.token, {});
 }
 
-std::string pageAction(const std::string& target) { return target == "png" ? "pdf_png" : "pdf_jpeg"; }
+std::string pageAction(const std::string& target)
+{
+    return target == "png" ? "pdf_png" : "pdf_jpeg";
+}
 
 // The image as a PNG in the workspace, oriented and without any of the job's options.
 fs::path normalizedImage(const Conversion& c)
@@ -92,7 +98,10 @@ std::string base64(std::span<const std::uint8_t> bytes)
 
 // ---- Routes ------------------------------------------------------------------------------------
 
-Paths imageToPdf(const Conversion& c) { return native("images_pdf", normalizedImage(c), c); }
+Paths imageToPdf(const Conversion& c)
+{
+    return native("images_pdf", normalizedImage(c), c);
+}
 
 Paths imageToDocx(const Conversion& c)
 {
@@ -107,7 +116,10 @@ Paths imageToImage(const Conversion& c)
     return {c.output};
 }
 
-Paths pdfToPages(const Conversion& c) { return native(pageAction(c.target), c.file.url, c, c.options); }
+Paths pdfToPages(const Conversion& c)
+{
+    return native(pageAction(c.target), c.file.url, c, c.options);
+}
 
 // One slide per page: each page image embedded in a Markdown block that pandoc turns into a slide.
 Paths pdfToSlides(const Conversion& c)
@@ -116,8 +128,8 @@ Paths pdfToSlides(const Conversion& c)
     std::string markdown;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         c.token.check();
-        markdown += "# Page " + std::to_string(i + 1) + "\n\n![](data:image/png;base64," + base64(readBytes(pages[i]))
-            + ")\n\n";
+        markdown += "# Page " + std::to_string(i + 1) + "\n\n![](data:image/png;base64," + base64(readBytes(pages[i])) +
+                    ")\n\n";
     }
     document(markdown, c.output, "pptx", c.workspace, c.token, false);
     return {c.output};
@@ -177,8 +189,14 @@ Paths delimitedConversion(const Conversion& c)
     return {c.output};
 }
 
-bool isNumbers(const Conversion& c) { return c.extension == "numbers"; }
-bool isPages(const Conversion& c) { return c.extension == "pages"; }
+bool isNumbers(const Conversion& c)
+{
+    return c.extension == "numbers";
+}
+bool isPages(const Conversion& c)
+{
+    return c.extension == "pages";
+}
 
 Paths appleOfficeConversion(const Conversion& c)
 {
@@ -214,7 +232,10 @@ Paths pagesConversion(const Conversion& c)
     return convert(FileInfo{docx, "document", "DOCX"}, c.target, c.workspace, c.options, c.token);
 }
 
-bool isRenderedTarget(const Conversion& c) { return isOneOf(c.target, {"pdf", "png", "jpg"}); }
+bool isRenderedTarget(const Conversion& c)
+{
+    return isOneOf(c.target, {"pdf", "png", "jpg"});
+}
 
 // Office documents go through the office engine when it is installed; plain texts, and every
 // document when it is not, are laid out as a text PDF.
@@ -231,7 +252,10 @@ Paths documentRendering(const Conversion& c)
     return native(pageAction(c.target), pdf, c);
 }
 
-bool isRichOrClipping(const Conversion& c) { return isOneOf(c.extension, {"rtf", "rtfd", "textclipping"}); }
+bool isRichOrClipping(const Conversion& c)
+{
+    return isOneOf(c.extension, {"rtf", "rtfd", "textclipping"});
+}
 
 Paths plainTextDocument(const Conversion& c)
 {
@@ -251,7 +275,11 @@ const std::vector<Route>& routes()
         {{"image"}, [](const Conversion& c) { return c.target == "pdf"; }, imageToPdf},
         {{"image"}, [](const Conversion& c) { return c.target == "docx"; }, imageToDocx},
         {{"image"}, always, imageToImage},
-        {{"pdf"}, [](const Conversion& c) { return isOneOf(c.target, {"png", "jpg"}); }, pdfToPages},
+        {{"pdf"},
+         [](const Conversion& c) {
+             return isOneOf(c.target, {"png", "jpg"});
+         },
+         pdfToPages},
         {{"pdf"}, [](const Conversion& c) { return c.target == "pptx"; }, pdfToSlides},
         {{"pdf"}, [](const Conversion& c) { return c.target == "xlsx"; }, pdfToWorkbook},
         {{"pdf"}, always, pdfToDocument},
@@ -280,8 +308,8 @@ fs::path conversionOutput(const fs::path& workspace, const std::string& target)
 Paths convert(const FileInfo& file, const std::string& target, const fs::path& workspace, const channel::Map& options,
               CancellationToken& token)
 {
-    const Conversion conversion{file, target, lowerExtension(file.url), workspace, conversionOutput(workspace, target),
-                                options, token};
+    const Conversion conversion{
+        file, target, lowerExtension(file.url), workspace, conversionOutput(workspace, target), options, token};
     for (const Route& route : routes()) {
         const bool kindFits = std::find(route.kinds.begin(), route.kinds.end(), file.kind) != route.kinds.end();
         if (kindFits && route.fits(conversion))

@@ -40,7 +40,10 @@ void image(const std::filesystem::path&, const std::filesystem::path&, const std
     pending();
 }
 
-std::string recognize(const std::filesystem::path&, CancellationToken&) { pending(); }
+std::string recognize(const std::filesystem::path&, CancellationToken&)
+{
+    pending();
+}
 
 void document(const std::string&, const std::filesystem::path&, const std::string&, const std::filesystem::path&,
               CancellationToken&, bool)
@@ -54,9 +57,15 @@ void convertDocument(const FileInfo&, const std::string&, const std::filesystem:
     pending();
 }
 
-std::string readText(const FileInfo&, const std::filesystem::path&, CancellationToken&) { pending(); }
+std::string readText(const FileInfo&, const std::filesystem::path&, CancellationToken&)
+{
+    pending();
+}
 
-std::string pdfText(const std::filesystem::path&, const std::filesystem::path&, bool, CancellationToken&) { pending(); }
+std::string pdfText(const std::filesystem::path&, const std::filesystem::path&, bool, CancellationToken&)
+{
+    pending();
+}
 
 void office(const std::filesystem::path&, const std::string&, const std::filesystem::path&,
             const std::filesystem::path&, CancellationToken&)

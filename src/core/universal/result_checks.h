@@ -22,7 +22,8 @@ ToolInvocation probeInvocation(const std::filesystem::path& file);
 
 // What ffprobe says about a media file, parsed: an object, or an empty object when ffprobe printed
 // another JSON value. A parse error is passed on, as are the tool runner's failures.
-nlohmann::json probe(const std::filesystem::path& file, const std::filesystem::path& workspace, CancellationToken& token);
+nlohmann::json probe(const std::filesystem::path& file, const std::filesystem::path& workspace,
+                     CancellationToken& token);
 
 // The tool that checks a result of this extension (zip containers with unzip, images with
 // ImageMagick, archives with 7-Zip), or nothing when the extension is checked without a tool or

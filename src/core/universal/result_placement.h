@@ -29,6 +29,7 @@ std::uint64_t outputSize(const std::filesystem::path& output);
 // "-converted-10000" before the extension when that is taken; a candidate that is one of the
 // inputs is skipped. Returns the placed path. A link never replaces an existing file.
 std::filesystem::path placeResult(const std::filesystem::path& output, const std::string& name,
-                                  const std::filesystem::path& folder, const std::vector<std::filesystem::path>& inputs);
+                                  const std::filesystem::path& folder,
+                                  const std::vector<std::filesystem::path>& inputs);
 
 } // namespace sorvane::universal

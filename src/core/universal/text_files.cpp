@@ -13,7 +13,10 @@ namespace sorvane::universal {
 
 namespace {
 
-[[noreturn]] void throwSystemError(int error) { throw std::system_error(error, std::generic_category()); }
+[[noreturn]] void throwSystemError(int error)
+{
+    throw std::system_error(error, std::generic_category());
+}
 
 } // namespace
 

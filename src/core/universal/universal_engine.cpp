@@ -149,9 +149,9 @@ private:
 
 UniversalEngine::UniversalEngine(UniversalSettings settings) : settings_(settings) {}
 
-std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, const std::optional<fs::path>& destination,
-                                           const channel::Map& options, CancellationToken& token,
-                                           const ProgressCallback& progress)
+std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs,
+                                           const std::optional<fs::path>& destination, const channel::Map& options,
+                                           CancellationToken& token, const ProgressCallback& progress)
 {
     const auto id = capabilityID(options);
     if (inputs.size() < minInputs || inputs.size() > maxInputs || !id)
@@ -178,9 +178,10 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, 
         for (std::size_t i = 0; i < files.size(); ++i) {
             token.check();
             const fs::path item = workspace.itemFolder(i);
-            const auto produced = id->starts_with(convertPrefix)
-                ? universal::convert(files[i], id->substr(convertPrefix.size()), item, options, token)
-                : universal::tool(files[i], id->substr(toolPrefix.size()), item, options, token);
+            const auto produced =
+                id->starts_with(convertPrefix)
+                    ? universal::convert(files[i], id->substr(convertPrefix.size()), item, options, token)
+                    : universal::tool(files[i], id->substr(toolPrefix.size()), item, options, token);
             for (const auto& file : produced)
                 outputs.push_back({file, files[i].url});
             if (progress)
@@ -201,8 +202,8 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs, 
         if (bytes > settings_.outputLimit)
             throw ConversionFailure::message(universal::outputLimitText);
         universal::verify(output.file, workspace.path(), token);
-        placed.add(universal::placeResult(output.file, universal::finalName(output.file, output.input), folder,
-                                          sources));
+        placed.add(
+            universal::placeResult(output.file, universal::finalName(output.file, output.input), folder, sources));
     }
     return placed.complete();
 }

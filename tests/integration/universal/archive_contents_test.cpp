@@ -77,7 +77,10 @@ struct InnerRow {
     bool found;
 };
 
-void PrintTo(const InnerRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const InnerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class InnerTar : public ::testing::TestWithParam<InnerRow> {};
 

@@ -110,7 +110,10 @@ struct HostileRow {
     std::string failure;
 };
 
-void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const HostileRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class HostileArchive : public ::testing::TestWithParam<HostileRow> {};
 

@@ -14,8 +14,8 @@ namespace {
 fs::path pdf(const TempFolder& f, const std::string& name)
 {
     const fs::path page = writeFile(f / (name + ".page"), "%%MediaBox 0 0 300 200\n%%Font F1 Helvetica\n"
-                                                         "BT /F1 12 Tf 20 150 Td (Name) Tj 120 0 Td (Count) Tj ET\n"
-                                                         "BT /F1 12 Tf 20 130 Td (Apples) Tj 120 0 Td (12) Tj ET\n");
+                                                          "BT /F1 12 Tf 20 150 Td (Name) Tj 120 0 Td (Count) Tj ET\n"
+                                                          "BT /F1 12 Tf 20 130 Td (Apples) Tj 120 0 Td (12) Tj ET\n");
     const fs::path file = f / name;
     runTool({"mutool", "create", "-o", file.string(), page.string(), page.string()});
     fs::remove(page);
@@ -35,7 +35,7 @@ fs::path ffmpegMade(const TempFolder& f, const std::string& name, std::vector<st
 fs::path image(const TempFolder& f, const std::string& name)
 {
     const fs::path page = writeFile(f / (name + ".page"), "%%MediaBox 0 0 300 120\n%%Font F1 Helvetica\n"
-                                                         "BT /F1 36 Tf 20 50 Td (Hello there) Tj ET\n");
+                                                          "BT /F1 36 Tf 20 50 Td (Hello there) Tj ET\n");
     const fs::path pdf = f / (name + ".pdf");
     runTool({"mutool", "create", "-o", pdf.string(), page.string()});
     runTool({"mutool", "draw", "-q", "-r", "96", "-o", (f / name).string(), pdf.string()});
@@ -46,8 +46,9 @@ fs::path image(const TempFolder& f, const std::string& name)
 
 fs::path video(const TempFolder& f, const std::string& name)
 {
-    return ffmpegMade(f, name, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=6", "-f", "lavfi", "-i",
-                                "sine=frequency=440:duration=6", "-pix_fmt", "yuv420p", "-shortest"});
+    return ffmpegMade(f, name,
+                      {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=6", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=6", "-pix_fmt", "yuv420p", "-shortest"});
 }
 
 fs::path audio(const TempFolder& f, const std::string& name)
@@ -77,7 +78,10 @@ struct KindRow {
     std::vector<fs::path> (*make)(const TempFolder&);
 };
 
-void PrintTo(const KindRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const KindRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class OfferWalk : public ::testing::TestWithParam<KindRow> {};
 
@@ -112,8 +116,8 @@ TEST_P(OfferWalk, EveryAvailableCapabilityRuns)
         try {
             CancellationToken token;
             const auto results = capability.nativeAction
-                ? engine.run(*capability.nativeAction, inputs, out, {}, token, {})
-                : engine.run("universal", inputs, out, defaults(capability), token, {});
+                                     ? engine.run(*capability.nativeAction, inputs, out, {}, token, {})
+                                     : engine.run("universal", inputs, out, defaults(capability), token, {});
             EXPECT_FALSE(results.empty()) << capability.id;
         } catch (const std::exception& e) {
             failure = failureDescription(e);
@@ -127,13 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, OfferWalk,
     ::testing::Values(
         KindRow{"Pdf", [](const TempFolder& f) { return std::vector<fs::path>{pdf(f, "Relatório.final.pdf")}; }},
-        KindRow{"TwoPdfs", [](const TempFolder& f) { return std::vector<fs::path>{pdf(f, "a.pdf"), pdf(f, "b.pdf")}; }},
+        KindRow{"TwoPdfs",
+                [](const TempFolder& f) {
+                    return std::vector<fs::path>{pdf(f, "a.pdf"), pdf(f, "b.pdf")};
+                }},
         KindRow{"Image", [](const TempFolder& f) { return std::vector<fs::path>{image(f, "photo.png")}; }},
         KindRow{"TwoImages",
-                [](const TempFolder& f) { return std::vector<fs::path>{image(f, "a.png"), image(f, "Relatório.final.png")}; }},
+                [](const TempFolder& f) {
+                    return std::vector<fs::path>{image(f, "a.png"), image(f, "Relatório.final.png")};
+                }},
         KindRow{"Video", [](const TempFolder& f) { return std::vector<fs::path>{video(f, "clip.mp4")}; }},
         KindRow{"TwoVideos",
-                [](const TempFolder& f) { return std::vector<fs::path>{video(f, "a.mp4"), video(f, "b.mov")}; }},
+                [](const TempFolder& f) {
+                    return std::vector<fs::path>{video(f, "a.mp4"), video(f, "b.mov")};
+                }},
         KindRow{"Audio", [](const TempFolder& f) { return std::vector<fs::path>{audio(f, "tone.wav")}; }},
         KindRow{"Presentation", [](const TempFolder& f) { return std::vector<fs::path>{pandocMade(f, "deck.pptx")}; }},
         KindRow{"Spreadsheet",

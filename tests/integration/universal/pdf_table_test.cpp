@@ -43,12 +43,17 @@ TEST(PdfTable, AlignedColumnsGiveTheirRows)
     test::TempFolder folder;
     // A title of one cell, a header and two rows whose columns start within a few points of each
     // other, and a note whose words are close enough to stay one cell.
-    const fs::path pdf = makePositionedPdf(folder / "Relatório.final.pdf",
-                                           {{50, 780, "Quarterly stock"},
-                                            {50, 740, "Item"}, {200, 740, "Count"}, {330, 740, "Unit price"},
-                                            {50, 720, "Apples"}, {203, 720, "12"}, {330, 720, "0.40"},
-                                            {52, 700, "Pears"}, {200, 700, "7"}, {335, 700, "0.55"},
-                                            {50, 660, "Prices in euro"}});
+    const fs::path pdf = makePositionedPdf(folder / "Relatório.final.pdf", {{50, 780, "Quarterly stock"},
+                                                                            {50, 740, "Item"},
+                                                                            {200, 740, "Count"},
+                                                                            {330, 740, "Unit price"},
+                                                                            {50, 720, "Apples"},
+                                                                            {203, 720, "12"},
+                                                                            {330, 720, "0.40"},
+                                                                            {52, 700, "Pears"},
+                                                                            {200, 700, "7"},
+                                                                            {335, 700, "0.55"},
+                                                                            {50, 660, "Prices in euro"}});
     CancellationToken token;
     const UniversalFormats::Table expected{
         {"Item", "Count", "Unit price"}, {"Apples", "12", "0.40"}, {"Pears", "7", "0.55"}};

@@ -31,7 +31,10 @@ struct SelectionRow {
     std::optional<channel::Value> capabilityID;
 };
 
-void PrintTo(const SelectionRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SelectionRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class RunSelection : public ::testing::TestWithParam<SelectionRow> {};
 
@@ -83,7 +86,10 @@ struct DestinationRow {
     bool systemError; // the folder's attributes cannot be read
 };
 
-void PrintTo(const DestinationRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const DestinationRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class RunDestination : public ::testing::TestWithParam<DestinationRow> {};
 
@@ -102,23 +108,23 @@ TEST_P(RunDestination, MustBeAWritableFolder)
     EXPECT_TRUE(noWorkspaceLeft(folder.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RunDestination,
-                         ::testing::Values(DestinationRow{"AFile", [](const TempFolder& f) { return f / "a.srt"; }, false},
-                                           DestinationRow{"Missing", [](const TempFolder& f) { return f / "gone"; }, true},
-                                           DestinationRow{"ReadOnly",
-                                                          [](const TempFolder& f) {
-                                                              // Permission bits do not bind root; a
-                                                              // read-only mount does.
-                                                              if (::geteuid() == 0)
-                                                                  return fs::path("/proc/sys");
-                                                              const fs::path locked = f / "locked";
-                                                              fs::create_directory(locked);
-                                                              fs::permissions(locked, fs::perms::owner_read
-                                                                                          | fs::perms::owner_exec);
-                                                              return locked;
-                                                          },
-                                                          false}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunDestination,
+    ::testing::Values(DestinationRow{"AFile", [](const TempFolder& f) { return f / "a.srt"; }, false},
+                      DestinationRow{"Missing", [](const TempFolder& f) { return f / "gone"; }, true},
+                      DestinationRow{"ReadOnly",
+                                     [](const TempFolder& f) {
+                                         // Permission bits do not bind root; a
+                                         // read-only mount does.
+                                         if (::geteuid() == 0)
+                                             return fs::path("/proc/sys");
+                                         const fs::path locked = f / "locked";
+                                         fs::create_directory(locked);
+                                         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+                                         return locked;
+                                     },
+                                     false}),
+    test::RowName());
 
 TEST(UniversalRun, EachInputGivesItsOwnNamedResultInOrder)
 {
@@ -187,8 +193,8 @@ TEST(UniversalRun, ListsItsOutputFolderWithTheNativeEngines)
     settings.recentFolders = state / "sorvane" / "workspace-folders";
     ConversionEngine engine(withUniversalEngine(settings));
     CancellationToken token;
-    const auto outputs =
-        engine.run("universal", {subtitle(folder, "a.srt")}, std::nullopt, {{"capabilityID", "convert.vtt"}}, token, {});
+    const auto outputs = engine.run("universal", {subtitle(folder, "a.srt")}, std::nullopt,
+                                    {{"capabilityID", "convert.vtt"}}, token, {});
     EXPECT_EQ(fileNames(outputs), std::vector<std::string>{"a.vtt"});
     EXPECT_EQ(RecentWorkspaceFolders(settings.recentFolders).folders(), std::vector<fs::path>{folder.path()});
 }

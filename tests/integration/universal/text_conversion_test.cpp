@@ -17,7 +17,10 @@ struct TextRow {
     std::string expected;
 };
 
-void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const TextRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class TextConversion : public ::testing::TestWithParam<TextRow> {};
 
@@ -31,7 +34,8 @@ TEST_P(TextConversion, WritesTheTargetFormat)
     EXPECT_EQ(readText(outcome.outputs[0]), row.expected);
 }
 
-const std::string srt = "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nWorld\r\n";
+const std::string srt =
+    "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nWorld\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TextConversion,

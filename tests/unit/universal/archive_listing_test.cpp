@@ -40,7 +40,10 @@ struct ListingRow {
     std::string verdict;
 };
 
-void PrintTo(const ListingRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ListingRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ListingCheck : public ::testing::TestWithParam<ListingRow> {};
 
@@ -55,17 +58,16 @@ const std::string empty = emptyArchiveText;
 INSTANTIATE_TEST_SUITE_P(
     Rows, ListingCheck,
     ::testing::Values(
-        ListingRow{"FileAndFolder", block("docs", "Mode = drwxr-xr-x\n") + "\n" + block("docs/a.txt", "Mode = -rw-r--r--\n"), "2"},
+        ListingRow{"FileAndFolder",
+                   block("docs", "Mode = drwxr-xr-x\n") + "\n" + block("docs/a.txt", "Mode = -rw-r--r--\n"), "2"},
         ListingRow{"HeaderBlockWithoutPathIsSkipped", "Type = zip\nPhysical Size = 22\n\n" + block("a.txt"), "1"},
         ListingRow{"DoubleDotInsideANameIsFine", block("a..b/..c"), "1"},
         ListingRow{"NonAsciiName", block("Relatório.final.pdf"), "1"},
         ListingRow{"EmptyLinkFieldsAreFine", block("a", "Symbolic Link = \nHard Link = \n"), "1"},
         ListingRow{"WindowsAttributes", block("a", "Attributes = A -rw-r--r--\n"), "1"},
         ListingRow{"ParentComponent", block("docs/../../etc/passwd"), unsafe},
-        ListingRow{"ParentAlone", block(".."), unsafe},
-        ListingRow{"AbsolutePath", block("/etc/passwd"), unsafe},
-        ListingRow{"Backslash", block("..\\evil"), unsafe},
-        ListingRow{"Colon", block("C:evil"), unsafe},
+        ListingRow{"ParentAlone", block(".."), unsafe}, ListingRow{"AbsolutePath", block("/etc/passwd"), unsafe},
+        ListingRow{"Backslash", block("..\\evil"), unsafe}, ListingRow{"Colon", block("C:evil"), unsafe},
         ListingRow{"Nul", block(std::string("a\0b", 3)), unsafe},
         ListingRow{"SymbolicLinkField", block("link", "Symbolic Link = /etc\n"), unsafe},
         ListingRow{"HardLinkField", block("hard", "Hard Link = a.txt\n"), unsafe},
@@ -82,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingRow{"SixHundredMegabytes", "Path = a\nSize = 600000000\n", unsafe},
         ListingRow{"SizeBeyondAnyIntegerStaysBeyond", "Path = a\nSize = 99999999999999999999999\n", unsafe},
         ListingRow{"UnreadableSizeCountsZero", "Path = a\nSize = -600000000\n\nPath = b\nSize = 1e12\n", "2"},
-        ListingRow{"NoEntries", "", empty},
-        ListingRow{"OnlyTheHeaderBlock", "Type = zip\nPhysical Size = 22\n", empty},
+        ListingRow{"NoEntries", "", empty}, ListingRow{"OnlyTheHeaderBlock", "Type = zip\nPhysical Size = 22\n", empty},
         ListingRow{"LinesWithoutSeparator", "Path\nPath=\nPath =\n", empty}),
     test::RowName());
 

@@ -32,7 +32,10 @@ struct CheckRow {
     Arguments arguments;
 };
 
-void PrintTo(const CheckRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CheckRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class CheckInvocation : public ::testing::TestWithParam<CheckRow> {};
 
@@ -48,18 +51,17 @@ TEST_P(CheckInvocation, FollowsTheExtension)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CheckInvocation,
-    ::testing::Values(CheckRow{"Docx", "/w/result.docx", "unzip", {"-tqq", "/w/result.docx"}},
-                      CheckRow{"UpperCaseOds", "/w/a.ODS", "unzip", {"-tqq", "/w/a.ODS"}},
-                      CheckRow{"Png", "/w/result.png", "magick", {"identify", "/w/result.png"}},
-                      CheckRow{"Gif", "/w/result.gif", "magick", {"identify", "/w/result.gif"}},
-                      CheckRow{"TarGz", "/w/result.tar.gz", "7zz", {"t", "/w/result.tar.gz"}},
-                      CheckRow{"Zip", "/w/result.zip", "7zz", {"t", "/w/result.zip"}},
-                      CheckRow{"PdfIsOpenedNotRun", "/w/result.pdf", std::nullopt, {}},
-                      CheckRow{"MediaIsProbed", "/w/result.mp3", std::nullopt, {}},
-                      CheckRow{"TextIsNotChecked", "/w/result.txt", std::nullopt, {}}),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, CheckInvocation,
+                         ::testing::Values(CheckRow{"Docx", "/w/result.docx", "unzip", {"-tqq", "/w/result.docx"}},
+                                           CheckRow{"UpperCaseOds", "/w/a.ODS", "unzip", {"-tqq", "/w/a.ODS"}},
+                                           CheckRow{"Png", "/w/result.png", "magick", {"identify", "/w/result.png"}},
+                                           CheckRow{"Gif", "/w/result.gif", "magick", {"identify", "/w/result.gif"}},
+                                           CheckRow{"TarGz", "/w/result.tar.gz", "7zz", {"t", "/w/result.tar.gz"}},
+                                           CheckRow{"Zip", "/w/result.zip", "7zz", {"t", "/w/result.zip"}},
+                                           CheckRow{"PdfIsOpenedNotRun", "/w/result.pdf", std::nullopt, {}},
+                                           CheckRow{"MediaIsProbed", "/w/result.mp3", std::nullopt, {}},
+                                           CheckRow{"TextIsNotChecked", "/w/result.txt", std::nullopt, {}}),
+                         test::RowName());
 
 TEST(ArchiveInvocations, ListExtractAndPack)
 {

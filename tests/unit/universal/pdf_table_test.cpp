@@ -30,7 +30,10 @@ struct LineRow {
     std::size_t lines;
 };
 
-void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const LineRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class LineTolerance : public ::testing::TestWithParam<LineRow> {};
 
@@ -51,12 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, LineTolerance,
 TEST(TextLines, SkipWhiteSpaceAndEmptyBoxesAndPreferTheNewestLine)
 {
     const auto lines = textLines({
-        centred('a', 10, 100, 3),
-        centred(' ', 20, 100, 3),      // white space
-        centred(0x00A0, 25, 100, 3),   // no-break space
-        glyph('z', 30, 99, 0, 3),      // no width
-        centred('b', 10, 110, 3),      // a second line
-        centred('c', 50, 105, 20),     // within 7 points of both: joins the newest
+        centred('a', 10, 100, 3), centred(' ', 20, 100, 3), // white space
+        centred(0x00A0, 25, 100, 3),                        // no-break space
+        glyph('z', 30, 99, 0, 3),                           // no width
+        centred('b', 10, 110, 3),                           // a second line
+        centred('c', 50, 105, 20),                          // within 7 points of both: joins the newest
     });
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_EQ(lines[0].size(), 1u);
@@ -71,7 +73,10 @@ struct CellRow {
     std::vector<std::string> values;
 };
 
-void PrintTo(const CellRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CellRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class CellGaps : public ::testing::TestWithParam<CellRow> {};
 

@@ -17,7 +17,10 @@ struct NameRow {
     const char* placed;
 };
 
-void PrintTo(const NameRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const NameRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class FinalName : public ::testing::TestWithParam<NameRow> {};
 
