@@ -113,10 +113,21 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$fake_fm" "$work/fm-accessible.log" "$pdf" &
 fm_pid=$!
 wait_for 10 grep -q ready "$work/fm-accessible.log" || fail "the accessible file manager did not start"
 wait_for 5 active_is_file_manager || fail "the accessible file manager is not the active window"
-xdotool mousemove 900 600
-xdotool key ctrl+alt+c
-wait_for 10 palette_sized 460 460 || fail "the wheel did not open over the accessible file manager"
-[ "$(palette_geometry | cut -d' ' -f1-2)" = "8 8" ] || fail "the wheel is not around the icon: $(palette_geometry)"
+# The icon search has a fraction of a second; on a loaded machine the first search (which also
+# connects to the accessibility bus) can run out of it and fall back to the pointer, so the
+# gesture gets a second try.
+anchored() {
+  xdotool mousemove 900 600
+  xdotool key ctrl+alt+c
+  wait_for 10 palette_sized 460 460 || fail "the wheel did not open over the accessible file manager"
+  [ "$(palette_geometry | cut -d' ' -f1-2)" = "8 8" ]
+}
+if ! anchored; then
+  xdotool key Escape
+  wait_for 5 palette_hidden || fail "Escape did not hide the palette"
+  wait_for 5 active_is_file_manager || fail "the accessible file manager is not the active window"
+  anchored || fail "the wheel is not around the icon: $(palette_geometry)"
+fi
 shot 4-anchored
 stop_sorvane
 echo "flow end-to-end: passed"

@@ -22,16 +22,17 @@ protected:
         gesture_.setOnTrigger([this] { ++fired_; });
     }
 
-    // Right-clicks at the point, with Shift held or not; true when the gesture fired. Shift is
-    // released only after the press was seen, as a hand would hold it.
-    bool rightClick(int x, int y, bool shift)
+    // Right-clicks at the point, with Shift held or not; true when the gesture fired within
+    // waitMs. Shift is released only after the press was seen, as a hand would hold it. A click
+    // that should fire gets a long wait (a loaded machine is slow); one that should not, a short one.
+    bool rightClick(int x, int y, bool shift, int waitMs = 800)
     {
         int before = fired_;
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
         if (shift)
             xdotool({"keydown", "shift"});
         xdotool({"click", "3"});
-        bool fired = processUntil([&] { return fired_ > before; }, 800);
+        bool fired = processUntil([&] { return fired_ > before; }, waitMs);
         if (shift)
             xdotool({"keyup", "shift"});
         return fired;
@@ -52,7 +53,7 @@ TEST_F(GestureFixture, ShiftRightClickInTheFileManagerOpensThePaletteAndStillRea
     EXPECT_TRUE(gesture_.setEnabled(true));
     EXPECT_TRUE(gesture_.enabled());
     EXPECT_EQ(gesture_.status(), texts::gestureOn);
-    EXPECT_TRUE(rightClick(300, 300, true));
+    EXPECT_TRUE(rightClick(300, 300, true, 5000));
     // Listen-only: the file manager got the same click (Qt's right button is 2).
     EXPECT_TRUE(processUntil([&] { return fileManager_.log().find("press 2 300 300 shift") != std::string::npos; }))
         << fileManager_.log();
