@@ -1,0 +1,162 @@
+#include "core/universal/document_invocations.h"
+
+#include "core/formats/xml_escape.h"
+#include "core/universal/option_readers.h"
+
+#include <map>
+
+namespace sorvane::universal {
+namespace {
+
+std::string escaped(std::string_view text, std::string_view characters)
+{
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        if (characters.find(c) != std::string_view::npos)
+            result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+std::string lookup(const std::map<std::string, std::string, std::less<>>& table, std::string_view key,
+                   std::string_view fallback)
+{
+    auto found = table.find(key);
+    return found == table.end() ? std::string(fallback) : found->second;
+}
+
+} // namespace
+
+std::string plainMarkdownFile(std::string_view text)
+{
+    // The backslash goes first so that the escapes added for the others are not doubled.
+    return escaped(text, "\\`*_<>#[]");
+}
+
+std::string markdownSource(std::string_view text, bool plain)
+{
+    if (!plain)
+        return std::string(text);
+    std::string source;
+    std::size_t start = 0;
+    while (true) {
+        auto end = text.find('\n', start);
+        source += escaped(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+                          "\\`*_{}[]<>()#+-.!|");
+        if (end == std::string_view::npos)
+            break;
+        source += "  \n";
+        start = end + 1;
+    }
+    return source;
+}
+
+std::string plainHtml(std::string_view text)
+{
+    return "<!doctype html><meta charset=\"utf-8\"><pre>" + UniversalFormats::xml(text) + "</pre>";
+}
+
+std::string conversionReader(std::string_view extension)
+{
+    static const std::map<std::string, std::string, std::less<>> readers{
+        {"md", "markdown"}, {"markdown", "markdown"}, {"txt", "markdown"}, {"html", "html"},
+        {"htm", "html"},    {"docx", "docx"},         {"odt", "odt"},      {"epub", "epub"},
+    };
+    return lookup(readers, extension, "markdown");
+}
+
+std::string textReader(std::string_view extension)
+{
+    static const std::map<std::string, std::string, std::less<>> readers{
+        {"docx", "docx"}, {"odt", "odt"}, {"html", "html"}, {"htm", "html"}, {"epub", "epub"},
+    };
+    return lookup(readers, extension, "markdown");
+}
+
+ToolInvocation pandocWrite(const std::filesystem::path& source, const std::filesystem::path& output,
+                           std::string_view format)
+{
+    return pandocConvert(source, "markdown", output, format);
+}
+
+ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
+                             const std::filesystem::path& output, std::string_view target)
+{
+    // --sandbox keeps pandoc from reading files or fetching resources the document names.
+    return ToolInvocation("pandoc",
+                          {"--sandbox", "--from=" + std::string(reader), "--to=" + writer(target), input.string(),
+                           "-o", output.string()},
+                          pandocTimeout);
+}
+
+std::string officeFilter(std::string_view target)
+{
+    // Field separator (9 tab, 44 comma), text delimiter 34 ("), character set 76 (UTF-8), first line 1.
+    static const std::map<std::string, std::string, std::less<>> filters{
+        {"tsv", "csv:Text - txt - csv (StarCalc):9,34,76,1"},
+        {"csv", "csv:Text - txt - csv (StarCalc):44,34,76,1"},
+    };
+    return lookup(filters, target, target);
+}
+
+std::string officeResultExtension(std::string_view target)
+{
+    return target == "tsv" ? "csv" : std::string(target);
+}
+
+std::string fileUrl(const std::filesystem::path& path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path.string()) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                    || c == '.' || c == '_' || c == '~' || c == '/';
+        if (keep) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+ToolInvocation officeInvocation(const std::filesystem::path& input, std::string_view target,
+                                const std::filesystem::path& officeFolder, const std::filesystem::path& profile)
+{
+    return ToolInvocation("soffice",
+                          {"-env:UserInstallation=" + fileUrl(profile), "--headless", "--nologo", "--nodefault",
+                           "--norestore", "--convert-to", officeFilter(target), "--outdir", officeFolder.string(),
+                           input.string()},
+                          officeTimeout);
+}
+
+AppleExport appleExport(std::string_view extension, std::string_view target, const std::filesystem::path& output,
+                        const std::filesystem::path& workspace)
+{
+    const bool pdf = target == "pdf";
+    if (extension == "pages")
+        return {"Pages", pdf ? "PDF" : "Microsoft Word", output};
+    if (extension == "key")
+        return {"Keynote", "PDF", output};
+    return {"Numbers", pdf ? "PDF" : "Microsoft Excel", pdf ? output : workspace / "numbers.xlsx"};
+}
+
+std::string appleScript(const AppleExport& exported)
+{
+    return "on run argv\n tell application \"" + exported.application
+           + "\"\n set documentRef to open (POSIX file (item 1 of argv))\n"
+             " export documentRef to (POSIX file (item 2 of argv)) as "
+           + exported.format + "\n close documentRef saving no\n end tell\nend run";
+}
+
+ToolInvocation osascriptInvocation(const std::filesystem::path& script, const std::filesystem::path& input,
+                                   const std::filesystem::path& exportFile)
+{
+    return ToolInvocation("osascript", {script.string(), input.string(), exportFile.string()}, appleTimeout);
+}
+
+} // namespace sorvane::universal
