@@ -200,6 +200,13 @@ PreparedRun prepareSandbox(const ToolRequest& request)
         sandboxRequest.pipeFolder = SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root,
                                                                        canonicalOrPlain("/var/tmp"));
     }
+    if (request.readableOnly) {
+        // The program itself, wherever it lies, and the paths as the tool will be given them.
+        std::vector<std::filesystem::path> readable{invocation->program};
+        for (const auto& path : *request.readableOnly)
+            readable.push_back(path.is_absolute() ? path : workingDirectory / path);
+        sandboxRequest.readablePaths = std::move(readable);
+    }
     sandboxRequest.statusDescriptor = SupervisedProcess::statusDescriptor;
     prepared.socketFilter = FileDescriptor(SocketFilter::descriptor(office));
     sandboxRequest.filterDescriptor = SupervisedProcess::filterDescriptor;

@@ -15,6 +15,11 @@ constexpr char quote = '"';
 // The variables that point a tool's temporary and cache files into the working directory.
 constexpr std::array<std::string_view, 3> temporaryVariables = {"TMPDIR", "MAGICK_TEMPORARY_PATH", "XDG_CACHE_HOME"};
 
+// What a tool needs of the system when it may not see the rest: programs, libraries, their data
+// and configuration. Folders a system does not have are left out.
+constexpr std::array<std::string_view, 8> systemFolders = {"/usr", "/etc", "/bin", "/sbin",
+                                                           "/lib", "/lib32", "/lib64", "/libx32"};
+
 std::string_view nameOf(std::string_view entry)
 {
     const auto equals = entry.find('=');
@@ -79,14 +84,20 @@ std::string SandboxArguments::profile(const std::filesystem::path& writableRoot,
 
 std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequest& request)
 {
-    std::vector<std::string> argv = {
-        request.sandboxProgram.string(),
+    std::vector<std::string> argv = {request.sandboxProgram.string()};
+    if (request.readablePaths) {
+        // Only the system and the listed paths, read-only; missing ones are skipped.
+        for (const auto folder : systemFolders)
+            argv.insert(argv.end(), {"--ro-bind-try", std::string(folder), std::string(folder)});
+    } else {
         // Everything readable, nothing writable; /tmp included (a tool's TMPDIR is in the workspace).
-        "--ro-bind", "/", "/",
-        // A private /dev with null, zero, random, urandom, tty and a private /dev/shm.
-        "--dev", "/dev",
-        "--proc", "/proc",
-    };
+        argv.insert(argv.end(), {"--ro-bind", "/", "/"});
+    }
+    // A private /dev with null, zero, random, urandom, tty and a private /dev/shm.
+    argv.insert(argv.end(), {"--dev", "/dev", "--proc", "/proc"});
+    if (request.readablePaths)
+        for (const auto& path : *request.readablePaths)
+            argv.insert(argv.end(), {"--ro-bind-try", path.string(), path.string()});
     // The writable places go on top of the read-only view; the root last, so that a root below
     // the pipe folder stays visible.
     if (request.socketFolder) {

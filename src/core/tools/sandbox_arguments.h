@@ -23,6 +23,9 @@ struct SandboxRequest {
     // launcher puts its pipe in /tmp or /var/tmp, whichever is writable, and reads no setting
     // for it (only soffice.bin falls back to OSL_SOCKET_PATH); see officePipeFolder().
     std::optional<std::filesystem::path> pipeFolder;
+    // When given, the only paths visible (read-only) besides the system folders and the writable
+    // places; when absent, "/" is visible read-only.
+    std::optional<std::vector<std::filesystem::path>> readablePaths;
     int statusDescriptor = -1;                           // bwrap's --json-status-fd, -1 for none
     int filterDescriptor = -1;                           // bwrap's --seccomp (SocketFilter), -1 for none
 };

@@ -213,6 +213,31 @@ TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/tmp") / marker));
 }
 
+TEST_F(Sandbox, ReadableOnlyHidesEverythingButTheSystemAndTheListedPaths)
+{
+    const auto documents = folder_.folder("documents");
+    test::writeFile(documents / "listed.txt", "listed\n");
+    test::writeFile(documents / "secret.txt", "secret\n");
+    writeTool(bin_, "reader",
+              "cat \"$1/listed.txt\" && echo LISTED-OK\n"
+              "cat \"$1/secret.txt\" 2>/dev/null || echo SECRET-HIDDEN\n"
+              "ls /usr/bin/env >/dev/null && echo SYSTEM-OK\n"
+              "ls \"$HOME\" >/dev/null 2>&1 && [ \"$HOME\" != / ] && echo HOME-VISIBLE\n"
+              "echo made > made.txt && echo WRITE-OK\n");
+    const ToolSearchOverride override({bin_});
+    const auto log = text(LocalToolchain::run({.tool = "reader",
+                                               .arguments = {documents.string()},
+                                               .workingFolder = work_,
+                                               .timeout = 30,
+                                               .readableOnly = std::vector{documents / "listed.txt"}},
+                                              token_));
+    for (const char* line : {"listed", "LISTED-OK", "SECRET-HIDDEN", "SYSTEM-OK", "WRITE-OK"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("HOME-VISIBLE"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(work_ / "made.txt"));
+}
+
 TEST_F(Sandbox, WritableRootOtherThanTheWorkingDirectory)
 {
     const auto root = folder_.folder("root");

@@ -122,6 +122,25 @@ TEST(BubblewrapArguments, OfficeSocketFolderIsWritableAndServesAsPipeFolder)
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
 }
 
+TEST(BubblewrapArguments, ReadableOnlyShowsTheSystemTheListedPathsAndTheRoot)
+{
+    auto r = request();
+    r.readablePaths = std::vector<std::filesystem::path>{"/usr/bin/ffmpeg", "/home/ana/in put.mov"};
+    const std::vector<std::string> expected = {
+        "/usr/bin/bwrap",
+        "--ro-bind-try", "/usr", "/usr", "--ro-bind-try", "/etc", "/etc", "--ro-bind-try", "/bin", "/bin",
+        "--ro-bind-try", "/sbin", "/sbin", "--ro-bind-try", "/lib", "/lib", "--ro-bind-try", "/lib32", "/lib32",
+        "--ro-bind-try", "/lib64", "/lib64", "--ro-bind-try", "/libx32", "/libx32",
+        "--dev", "/dev", "--proc", "/proc",
+        "--ro-bind-try", "/usr/bin/ffmpeg", "/usr/bin/ffmpeg",
+        "--ro-bind-try", "/home/ana/in put.mov", "/home/ana/in put.mov",
+        "--bind", "/work/job", "/work/job",
+        "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
+        "--json-status-fd", "3", "--seccomp", "4", "--chdir", "/work/job", "--",
+        "/usr/bin/ffmpeg", "-i", "in put.mov", "out.mp4"};
+    EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
+}
+
 struct PipeFolderRow {
     const char* name;
     std::filesystem::path workingDirectory;
