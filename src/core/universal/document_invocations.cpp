@@ -84,11 +84,22 @@ ToolInvocation pandocWrite(const std::filesystem::path& source, const std::files
 ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
                              const std::filesystem::path& output, std::string_view target)
 {
-    // --sandbox keeps pandoc from reading files or fetching resources the document names.
-    return ToolInvocation("pandoc",
-                          {"--sandbox", "--from=" + std::string(reader), "--to=" + writer(target), input.string(),
-                           "-o", output.string()},
-                          pandocTimeout);
+    // --sandbox keeps pandoc from reading files or fetching resources the document names. The
+    // writers that assemble a package from pandoc's own data files cannot run sandboxed where those
+    // files are installed beside pandoc rather than built into it (Debian's pandoc 2.17), so they
+    // run without it; the read view then keeps every other file of the user out of pandoc's reach.
+    std::vector<std::string> arguments{"--from=" + std::string(reader), "--to=" + writer(target), input.string(), "-o",
+                                       output.string()};
+    if (!writesPackage(target))
+        arguments.insert(arguments.begin(), "--sandbox");
+    ToolInvocation pandoc("pandoc", std::move(arguments), pandocTimeout);
+    pandoc.readableOnly = std::vector<std::filesystem::path>{input};
+    return pandoc;
+}
+
+bool writesPackage(std::string_view target)
+{
+    return target == "docx" || target == "pptx" || target == "odt" || target == "epub";
 }
 
 std::string officeFilter(std::string_view target)

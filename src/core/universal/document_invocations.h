@@ -29,9 +29,14 @@ std::string textReader(std::string_view extension);
 // pandoc writing `output` in `format` from a Markdown source file.
 ToolInvocation pandocWrite(const std::filesystem::path& source, const std::filesystem::path& output,
                            std::string_view format);
-// pandoc converting an input of the given reader to `target`.
+// pandoc converting an input of the given reader to `target`. pandoc sees no file but the input
+// and the workspace.
 ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
                              const std::filesystem::path& output, std::string_view target);
+
+// Whether pandoc builds the target from its own data files (docx, pptx, odt, epub), which it cannot
+// read in its sandbox mode unless they are built into it.
+bool writesPackage(std::string_view target);
 
 // soffice's conversion filter and the extension of the file it writes for a target.
 std::string officeFilter(std::string_view target);

@@ -13,7 +13,8 @@ std::vector<std::uint8_t> execute(const ToolInvocation& invocation, const std::f
                                 .timeout = invocation.timeout,
                                 .environment = invocation.environment,
                                 .acceptedExitCodes = invocation.accepted,
-                                .writableRoot = invocation.writableRoot},
+                                .writableRoot = invocation.writableRoot,
+                                .readableOnly = invocation.readableOnly},
                                token);
 }
 

@@ -37,13 +37,23 @@ TEST(DocumentInvocations, PandocReadersAndWriters)
     EXPECT_EQ(conversionReader("rst"), "markdown");
     EXPECT_EQ(textReader("txt"), "markdown");
     EXPECT_EQ(textReader("epub"), "epub");
-    EXPECT_EQ(pandocWrite("/ws/document-1.md", "/ws/result.epub", "epub").arguments,
-              (Arguments{"--sandbox", "--from=markdown", "--to=epub3", "/ws/document-1.md", "-o", "/ws/result.epub"}));
     auto direct = pandocConvert("/in/notes.html", "html", "/ws/result.md", "md");
     EXPECT_EQ(direct.tool, "pandoc");
     EXPECT_EQ(direct.timeout, 120);
     EXPECT_EQ(direct.arguments,
               (Arguments{"--sandbox", "--from=html", "--to=markdown", "/in/notes.html", "-o", "/ws/result.md"}));
+    EXPECT_EQ(direct.readableOnly, std::vector<std::filesystem::path>{"/in/notes.html"});
+}
+
+TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandboxButSeeOnlyTheirInput)
+{
+    for (const char* target : {"docx", "pptx", "odt", "epub"})
+        EXPECT_TRUE(writesPackage(target)) << target;
+    for (const char* target : {"md", "txt", "html", "rtf"})
+        EXPECT_FALSE(writesPackage(target)) << target;
+    auto epub = pandocWrite("/ws/document-1.md", "/ws/result.epub", "epub");
+    EXPECT_EQ(epub.arguments, (Arguments{"--from=markdown", "--to=epub3", "/ws/document-1.md", "-o", "/ws/result.epub"}));
+    EXPECT_EQ(epub.readableOnly, std::vector<std::filesystem::path>{"/ws/document-1.md"});
 }
 
 TEST(DocumentInvocations, OfficeUsesTheJobsProfileAndTheTabFilterForTsv)
