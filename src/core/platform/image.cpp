@@ -411,6 +411,22 @@ PixelSize ImageSource::pixelSize() const
     return PixelSize{state_->header->Xsize, state_->header->Ysize};
 }
 
+std::map<std::string, std::string> ImageSource::headerFields() const
+{
+    VipsImage* header = state_->header.get();
+    std::map<std::string, std::string> fields;
+    gchar** names = vips_image_get_fields(header);
+    for (gchar** name = names; name != nullptr && *name != nullptr; ++name) {
+        char* value = nullptr;
+        if (vips_image_get_as_string(header, *name, &value) == 0 && value != nullptr)
+            fields.emplace(*name, value);
+        g_free(value);
+    }
+    g_strfreev(names);
+    vips_error_clear();
+    return fields;
+}
+
 namespace {
 
 // Colour held as an embedded profile (Display P3, Adobe RGB, a press CMYK profile, ...): the pixels

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,6 +83,9 @@ public:
     int imageCount() const;
     // The stored pixel size of the first image (its orientation tag not applied).
     PixelSize pixelSize() const;
+    // The first image's header fields as the image library reads them without decoding pixels
+    // (size, bands, resolution, orientation, EXIF and other metadata), each value as text.
+    std::map<std::string, std::string> headerFields() const;
 
     // The first image decoded upright (its orientation tag applied), scaled down so that its
     // longer side is at most maxDimension pixels; an image already within keeps its size. The

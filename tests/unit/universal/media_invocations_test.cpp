@@ -2,6 +2,8 @@
 
 #include "core/base/conversion_failure.h"
 
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "-map", "[out]", "-vn", "-c:a", "aac"}},
         ToolRow{"CompressOnlyReencodes", toolOn("compress"), videoWithAudio, {{"quality", 0.75}},
                 {"-c:v", "libx264", "-preset", "fast", "-crf", "22"}}),
-    [](const testing::TestParamInfo<ToolRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST(MediaInvocations, UnknownToolsAddNothingBeforeTheEncoder)
 {

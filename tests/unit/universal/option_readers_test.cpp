@@ -2,6 +2,8 @@
 
 #include "core/base/conversion_failure.h"
 
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +35,7 @@ struct IntegerRow {
     const char* name;
     channel::Map options;
     std::string expected;
+    friend void PrintTo(const IntegerRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class IntegerOption : public testing::TestWithParam<IntegerRow> {};
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerRow{"Infinite", {{"quality", std::numeric_limits<double>::infinity()}},
                                "Quality must be between 1.0 and 100.0."},
                     IntegerRow{"BoundsInclusive", {{"quality", 100}}, "100"}),
-    [](const testing::TestParamInfo<IntegerRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST(UniversalOptions, NumberKeepsFractionsAndChecksTheSameRange)
 {
@@ -103,6 +106,7 @@ struct ColorRow {
     const char* name;
     channel::Map options;
     std::string expected;
+    friend void PrintTo(const ColorRow& row, std::ostream* out) { *out << row.name; }
 };
 
 class ColorOption : public testing::TestWithParam<ColorRow> {};
@@ -121,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ColorRow{"SevenDigitsWithoutHash", {{"color", "1234567"}}, "Enter a color such as #FFFFFF."},
                     ColorRow{"NotHex", {{"color", "#12345G"}}, "Enter a color such as #FFFFFF."},
                     ColorRow{"Empty", {{"color", ""}}, "Enter a color such as #FFFFFF."}),
-    [](const testing::TestParamInfo<ColorRow>& row) { return row.param.name; });
+    test::RowName());
 
 TEST(UniversalOptions, WriterNamesPandocsWriters)
 {

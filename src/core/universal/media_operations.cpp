@@ -1,0 +1,116 @@
+#include "core/universal/media_operations.h"
+
+#include "core/base/conversion_failure.h"
+#include "core/universal/result_checks.h"
+#include "core/universal/text_files.h"
+#include "core/universal/tool_operations.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace sorvane::universal {
+namespace {
+
+constexpr const char* tooManyImagesText = "Choose at most 25 images for a collage.";
+constexpr const char* tooFewVideosText = "Choose at least two videos.";
+constexpr const char* unavailableText = "This combined operation is unavailable.";
+
+MediaFacts probedFacts(const std::filesystem::path& file, const std::filesystem::path& workspace,
+                       CancellationToken& token)
+{
+    return mediaFacts(probe(file, workspace, token));
+}
+
+std::string toolExtension(const FileInfo& file, const std::string& toolID)
+{
+    if (toolID == "snapshot" || toolID == "visualize")
+        return "png";
+    return file.kind == "video" ? "mp4" : "m4a";
+}
+
+} // namespace
+
+void media(const FileInfo& file, const std::string& target, const std::optional<std::string>& tool,
+           const std::filesystem::path& output, const channel::Map& options, const std::filesystem::path& workspace,
+           CancellationToken& token)
+{
+    MediaFacts facts = probedFacts(file.url, workspace, token);
+    execute(mediaInvocation(MediaRequest{file.url, target, tool, output}, facts, options), workspace, token);
+}
+
+std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,
+                                             const std::filesystem::path& workspace, const channel::Map& options,
+                                             CancellationToken& token)
+{
+    if (toolID == "split")
+        return split(file, workspace, options, token);
+    std::string extension = toolExtension(file, toolID);
+    std::filesystem::path output = workspace / ("result-" + toolID + "." + extension);
+    media(file, extension, toolID, output, options, workspace, token);
+    return {output};
+}
+
+std::vector<std::filesystem::path> split(const FileInfo& file, const std::filesystem::path& workspace,
+                                         const channel::Map& options, CancellationToken& token)
+{
+    std::filesystem::path segments = workspace / "segments";
+    std::filesystem::create_directory(segments);
+    execute(splitInvocation(file.url, segments, options), workspace, token);
+    std::vector<std::filesystem::path> results;
+    for (const auto& entry : std::filesystem::directory_iterator(segments))
+        results.push_back(entry.path());
+    std::stable_sort(results.begin(), results.end(),
+                     [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    return results;
+}
+
+std::vector<std::filesystem::path> combined(const std::vector<FileInfo>& files, const std::string& toolID,
+                                            const std::filesystem::path& workspace, const channel::Map&,
+                                            CancellationToken& token)
+{
+    if (toolID == "create_pdf")
+        return createPdf(files, workspace, token);
+    if (toolID == "collage")
+        return collage(files, workspace, token);
+    if (toolID == "join")
+        return join(files, workspace, token);
+    throw ConversionFailure::message(unavailableText);
+}
+
+std::vector<std::filesystem::path> collage(const std::vector<FileInfo>& files, const std::filesystem::path& workspace,
+                                           CancellationToken& token)
+{
+    if (files.size() > maxCollageImages)
+        throw ConversionFailure::message(tooManyImagesText);
+    std::vector<std::filesystem::path> images;
+    for (const FileInfo& file : files)
+        images.push_back(normalizedImage(file.url, workspace, token));
+    std::filesystem::path output = workspace / "result-collage.png";
+    execute(collageInvocation(images, output), workspace, token);
+    return {output};
+}
+
+std::vector<std::filesystem::path> join(const std::vector<FileInfo>& files, const std::filesystem::path& workspace,
+                                        CancellationToken& token)
+{
+    if (files.size() < 2)
+        throw ConversionFailure::message(tooFewVideosText);
+    MediaFacts first = probedFacts(files.front().url, workspace, token);
+    FrameSize frame = joinFrame(first);
+    std::vector<std::string> clips;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // The first video was probed for the frame already; its answer does not change.
+        MediaFacts facts = i == 0 ? first : probedFacts(files[i].url, workspace, token);
+        std::string clip = "clip-" + std::to_string(i) + ".mp4";
+        execute(joinClipInvocation(files[i].url, workspace / clip, frame, facts.hasAudio), workspace, token);
+        clips.push_back(clip);
+    }
+    std::filesystem::path list = workspace / "join.txt";
+    writeText(list, joinList(clips));
+    std::filesystem::path output = workspace / "result-joined.mp4";
+    execute(concatInvocation(list, output), workspace, token);
+    return {output};
+}
+
+} // namespace sorvane::universal

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "channel/value.h"
+#include "core/files/file_info.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+class CancellationToken;
+class TextRecognizer;
+} // namespace sorvane
+
+// The per-file tools of the universal engine (the metadata report, PDF compression, the media and
+// image tools), the shared ImageMagick conversion, text recognition of an image and the combined
+// PDF of several images. Every file they write lies in the workspace they are given.
+
+namespace sorvane::universal {
+
+// Runs one tool on one file, in this order: metadata for any kind, compress for a PDF, the media
+// tools for video and audio, the image tools for images. Returns the results in the workspace.
+// Throws "Use the page editor or a supported tool for this selection." for anything else.
+std::vector<std::filesystem::path> tool(const FileInfo& file, const std::string& toolID,
+                                        const std::filesystem::path& workspace, const channel::Map& options,
+                                        CancellationToken& token);
+
+// Converts the first frame of an image file to the output's format with ImageMagick, upright, with
+// the extra processing steps and the quality option.
+void image(const std::filesystem::path& input, const std::filesystem::path& output,
+           const std::vector<std::string>& arguments, const channel::Map& options,
+           const std::filesystem::path& workspace, CancellationToken& token);
+
+// The image as an upright PNG "normalized-<UUID>.png" in the workspace (`image` without extra steps
+// or options).
+std::filesystem::path normalizedImage(const std::filesystem::path& input, const std::filesystem::path& workspace,
+                                      CancellationToken& token);
+
+// The text lines recognised in an image file, joined with line feeds. Throws "No text was
+// recognized. Try a clearer image." when there is none; the recogniser's failures pass through.
+std::string recognize(const std::filesystem::path& imagePath, CancellationToken& token);
+// The same with a recogniser the caller keeps for several images.
+std::string recognize(TextRecognizer& recognizer, const std::filesystem::path& imagePath, CancellationToken& token);
+
+// create_pdf: each image normalised, then one PDF page per image by the native engine.
+std::vector<std::filesystem::path> createPdf(const std::vector<FileInfo>& files, const std::filesystem::path& workspace,
+                                             CancellationToken& token);
+
+// The tools one by one, as `tool` dispatches them.
+std::filesystem::path metadataReport(const FileInfo& file, const std::filesystem::path& workspace,
+                                     CancellationToken& token);
+std::filesystem::path compressPdf(const std::filesystem::path& pdf, const std::filesystem::path& workspace,
+                                  CancellationToken& token);
+std::filesystem::path imageTool(const FileInfo& file, const std::string& toolID, const std::filesystem::path& workspace,
+                                const channel::Map& options, CancellationToken& token);
+
+inline constexpr const char* unsupportedToolText = "Use the page editor or a supported tool for this selection.";
+inline constexpr const char* noTextRecognizedText = "No text was recognized. Try a clearer image.";
+
+} // namespace sorvane::universal
