@@ -10,7 +10,6 @@
 #include "core/engine/recent_workspace_folders.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
-#include "core/files/pending_capabilities.h"
 #include "core/platform/pdf_document.h"
 
 #include <cerrno>
@@ -76,16 +75,12 @@ FileInfo ConversionEngine::inspect(const std::filesystem::path& file) { return F
 
 std::vector<FileCapability> ConversionEngine::formats(const std::vector<FileInfo>& files)
 {
-    auto offer = CapabilityCatalog::formats(files);
-    markPendingCapabilities(offer, files);
-    return offer;
+    return CapabilityCatalog::formats(files);
 }
 
 std::vector<FileCapability> ConversionEngine::tools(const std::vector<FileInfo>& files)
 {
-    auto offer = CapabilityCatalog::tools(files);
-    markPendingCapabilities(offer, files);
-    return offer;
+    return CapabilityCatalog::tools(files);
 }
 
 channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)

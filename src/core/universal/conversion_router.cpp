@@ -8,9 +8,11 @@
 #include "core/tools/local_toolchain.h"
 #include "core/universal/archive_operations.h"
 #include "core/universal/pdf_table.h"
-#include "core/universal/pending_operations.h"
+#include "core/universal/document_operations.h"
+#include "core/universal/media_operations.h"
 #include "core/universal/text_files.h"
 #include "core/universal/text_table.h"
+#include "core/universal/tool_operations.h"
 
 #include <algorithm>
 #include <span>

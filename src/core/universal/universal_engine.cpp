@@ -5,11 +5,11 @@
 #include "core/engine/recent_workspace_folders.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
-#include "core/files/pending_capabilities.h"
 #include "core/platform/uuid.h"
 #include "core/universal/conversion_router.h"
-#include "core/universal/pending_operations.h"
+#include "core/universal/media_operations.h"
 #include "core/universal/result_checks.h"
+#include "core/universal/tool_operations.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +49,6 @@ FileCapability offeredCapability(const std::vector<FileInfo>& files, const std::
     std::vector<FileCapability> offer = CapabilityCatalog::formats(files);
     for (auto& capability : CapabilityCatalog::tools(files))
         offer.push_back(std::move(capability));
-    markPendingCapabilities(offer, files);
     const auto it = std::find_if(offer.begin(), offer.end(), [&](const FileCapability& c) { return c.id == id; });
     if (it == offer.end())
         throw ConversionFailure::message(UniversalEngine::notApplicableText);
