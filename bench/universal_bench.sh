@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Side-by-side timings of `sorvane run` on catalog conversions against the bare tool that does the
-# work, on generated inputs: docx to pdf (LibreOffice), mp4 to mp3 (ffmpeg), png to webp
-# (ImageMagick), md to docx (pandoc); the office profile's first and later use within one job; and
-# what the sandbox alone costs per tool run.
+# work, on generated inputs: docx to pdf (LibreOffice), mp4 to mp3 (ffmpeg, a 30 s and a ten-minute
+# clip), png to webp (ImageMagick), md to docx (pandoc); the office profile's first and later use
+# within one job; what the sandbox alone costs per tool run and what else every job pays (start-up,
+# the probe, the result checks).
 # Usage: bench/universal_bench.sh BUILD_DIR [WORK_DIR]
 set -euo pipefail
 
@@ -34,9 +35,13 @@ fi
 [ -f Second.docx ] || cp Report.docx Second.docx
 [ -f clip.mp4 ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1280x720:rate=30:duration=30 \
   -f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest clip.mp4
+[ -f talk.mp4 ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10:duration=600 \
+  -f lavfi -i sine=frequency=440:duration=600 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest talk.mp4
 [ -f photo.png ] || /usr/bin/convert -size 4000x3000 plasma:fractal -seed 7 photo.png
 
 fresh='rm -rf out && mkdir -p out'
+# A catalog capability runs as the action `universal` with its identifier as an option.
+job() { echo "$sorvane run --action universal --option capabilityID=$1 --destination out ${*:2}"; }
 runs=${RUNS:-5}
 
 echo "## the sandbox alone: bwrap around /bin/true"
@@ -45,36 +50,51 @@ hyperfine --warmup 2 --runs 20 --export-markdown sandbox.md -N \
   -n "true" "/bin/true"
 cat sandbox.md
 
+echo "## what every job pays besides the tool: start-up, the probe and the result checks"
+/usr/bin/convert photo.png -resize 50% photo.webp
+hyperfine --warmup 2 --runs 10 --export-markdown fixed.md -N \
+  -n "sorvane inspect (start-up)" "$sorvane inspect Report.md" \
+  -n "ffprobe of the clip" "ffprobe -v error -protocol_whitelist file,pipe -show_format -show_streams -of json clip.mp4" \
+  -n "identify of a 3 MP webp" "/usr/bin/identify photo.webp" \
+  -n "unzip -tqq of the docx" "unzip -tqq Report.docx"
+cat fixed.md
+
 echo "## docx to pdf (LibreOffice)"
 # The bare run keeps its profile between runs, as a desktop user's LibreOffice does; the job makes
 # its profile in its own workspace.
 soffice -env:UserInstallation="file://$work/lo-bare" --headless --convert-to pdf --outdir warm Report.docx >/dev/null 2>&1
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown office.md \
-  -n "sorvane run convert.pdf" "$sorvane run --action convert.pdf --destination out Report.docx" \
+  -n "sorvane run convert.pdf" "$(job convert.pdf Report.docx)" \
   -n "soffice, kept profile" "soffice -env:UserInstallation=file://$work/lo-bare --headless --nologo --nodefault --norestore --convert-to pdf --outdir out Report.docx" \
   -n "soffice, fresh profile" "rm -rf lo-fresh && soffice -env:UserInstallation=file://$work/lo-fresh --headless --nologo --nodefault --norestore --convert-to pdf --outdir out Report.docx"
 cat office.md
 
 echo "## the office profile: one document against two in one job"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown profile.md \
-  -n "one docx" "$sorvane run --action convert.pdf --destination out Report.docx" \
-  -n "two docx" "$sorvane run --action convert.pdf --destination out Report.docx Second.docx"
+  -n "one docx" "$(job convert.pdf Report.docx)" \
+  -n "two docx" "$(job convert.pdf Report.docx Second.docx)"
 cat profile.md
 
 echo "## mp4 to mp3 (ffmpeg)"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown mp3.md \
-  -n "sorvane run convert.mp3" "$sorvane run --action convert.mp3 --destination out clip.mp4" \
-  -n "ffmpeg" "ffmpeg -hide_banner -loglevel error -nostdin -y -i clip.mp4 -map 0:a:0 -vn -c:a libmp3lame -b:a 268k out/clip.mp3"
+  -n "sorvane run convert.mp3" "$(job convert.mp3 clip.mp4)" \
+  -n "ffmpeg" "ffmpeg -hide_banner -loglevel error -nostdin -y -i clip.mp4 -map 0:a:0 -vn -c:a libmp3lame -b:a 268k -map_metadata -1 out/clip.mp3"
 cat mp3.md
+
+echo "## mp4 to mp3 (ffmpeg), ten minutes of sound"
+hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown mp3-long.md \
+  -n "sorvane run convert.mp3" "$(job convert.mp3 talk.mp4)" \
+  -n "ffmpeg" "ffmpeg -hide_banner -loglevel error -nostdin -y -i talk.mp4 -map 0:a:0 -vn -c:a libmp3lame -b:a 268k -map_metadata -1 out/talk.mp3"
+cat mp3-long.md
 
 echo "## png to webp (ImageMagick)"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown webp.md \
-  -n "sorvane run convert.webp" "$sorvane run --action convert.webp --destination out photo.png" \
-  -n "convert" "/usr/bin/convert photo.png[0] -auto-orient -strip -quality 90 out/photo.webp"
+  -n "sorvane run convert.webp" "$(job convert.webp photo.png)" \
+  -n "convert" "/usr/bin/convert -limit memory 128MiB -limit map 256MiB -limit disk 512MiB -limit time 60 photo.png[0] -auto-orient -strip -quality 90 out/photo.webp"
 cat webp.md
 
 echo "## md to docx (pandoc)"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown docx.md \
-  -n "sorvane run convert.docx" "$sorvane run --action convert.docx --destination out Report.md" \
-  -n "pandoc" "pandoc --sandbox --from=markdown --to=docx Report.md -o out/Report.docx"
+  -n "sorvane run convert.docx" "$(job convert.docx Report.md)" \
+  -n "pandoc" "pandoc --from=markdown --to=docx Report.md -o out/Report.docx"
 cat docx.md
