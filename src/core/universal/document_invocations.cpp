@@ -122,8 +122,8 @@ std::string fileUrl(const std::filesystem::path& path)
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : path.string()) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                    || c == '.' || c == '_' || c == '~' || c == '/';
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == '~' || c == '/';
         if (keep) {
             url += static_cast<char>(c);
         } else {
@@ -158,10 +158,10 @@ AppleExport appleExport(std::string_view extension, std::string_view target, con
 
 std::string appleScript(const AppleExport& exported)
 {
-    return "on run argv\n tell application \"" + exported.application
-           + "\"\n set documentRef to open (POSIX file (item 1 of argv))\n"
-             " export documentRef to (POSIX file (item 2 of argv)) as "
-           + exported.format + "\n close documentRef saving no\n end tell\nend run";
+    return "on run argv\n tell application \"" + exported.application +
+           "\"\n set documentRef to open (POSIX file (item 1 of argv))\n"
+           " export documentRef to (POSIX file (item 2 of argv)) as " +
+           exported.format + "\n close documentRef saving no\n end tell\nend run";
 }
 
 ToolInvocation osascriptInvocation(const std::filesystem::path& script, const std::filesystem::path& input,

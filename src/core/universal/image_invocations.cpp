@@ -20,7 +20,10 @@ constexpr const char* annotationText = "Keep annotations below 2,000 characters 
 constexpr const char* rectangleText = "The rectangle must fit within the oriented image's width and height.";
 constexpr std::int64_t maxSide = 16384;
 
-std::string text(std::int64_t value) { return std::to_string(value); }
+std::string text(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 std::string lowerExtension(const std::filesystem::path& path)
 {
@@ -86,8 +89,8 @@ const std::map<std::string, ToolArguments, std::less<>>& toolTable()
              std::string value = annotation(options);
              std::string x = text(integer(options, "x", 20, 0, maxSide));
              std::string y = text(integer(options, "y", 20, 0, maxSide));
-             return Arguments{"-font", font.string(), "-fill", color(options), "-pointsize", "32", "-gravity",
-                              "NorthWest", "-annotate", "+" + x + "+" + y, value};
+             return Arguments{"-font",    font.string(), "-fill",     color(options),    "-pointsize", "32",
+                              "-gravity", "NorthWest",   "-annotate", "+" + x + "+" + y, value};
          }},
     };
     return table;
@@ -100,8 +103,20 @@ ToolInvocation imageInvocation(const std::filesystem::path& input, const std::fi
                                const std::filesystem::path& workspace)
 {
     double quality = number(options, "quality", 0.9, 0.1, 1.0);
-    Arguments a{"-limit", "memory", "128MiB", "-limit", "map", "256MiB", "-limit", "disk", "512MiB", "-limit", "time",
-                "60", input.string() + "[0]", "-auto-orient"};
+    Arguments a{"-limit",
+                "memory",
+                "128MiB",
+                "-limit",
+                "map",
+                "256MiB",
+                "-limit",
+                "disk",
+                "512MiB",
+                "-limit",
+                "time",
+                "60",
+                input.string() + "[0]",
+                "-auto-orient"};
     a.insert(a.end(), arguments.begin(), arguments.end());
     if (oneOf(lowerExtension(output), {"jpg", "bmp", "heic"}))
         a.insert(a.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off"});
@@ -123,7 +138,10 @@ void checkRectangle(const ImageRectangle& rectangle, std::int64_t width, std::in
         throw ConversionFailure::message(rectangleText);
 }
 
-bool usesRectangle(std::string_view tool) { return tool == "crop" || tool == "redact"; }
+bool usesRectangle(std::string_view tool)
+{
+    return tool == "crop" || tool == "redact";
+}
 
 std::vector<std::string> imageToolArguments(std::string_view tool, const channel::Map& options,
                                             const std::filesystem::path& font)
@@ -140,8 +158,8 @@ std::vector<std::string> rectangleArguments(std::string_view tool, const ImageRe
         return {"-crop", text(r.width) + "x" + text(r.height) + "+" + text(r.x) + "+" + text(r.y), "+repage"};
     if (tool == "redact")
         return {"-fill", "black", "-draw",
-                "rectangle " + text(r.x) + "," + text(r.y) + " " + text(r.x + r.width - 1) + ","
-                    + text(r.y + r.height - 1)};
+                "rectangle " + text(r.x) + "," + text(r.y) + " " + text(r.x + r.width - 1) + "," +
+                    text(r.y + r.height - 1)};
     throw ConversionFailure::message(unavailableText);
 }
 

@@ -1,8 +1,8 @@
 #include "core/universal/tool_operations.h"
 
 #include "core/base/cancellation_token.h"
-#include "core/engine/conversion_engine.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/conversion_engine.h"
 #include "core/platform/font_files.h"
 #include "core/platform/image.h"
 #include "core/platform/uuid.h"

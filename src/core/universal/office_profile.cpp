@@ -60,8 +60,8 @@ std::string officeProfileSettings(std::string_view version)
            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
            "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
-           "<value>"
-           + std::string(version) + "</value></prop></item>\n</oor:items>\n";
+           "<value>" +
+           std::string(version) + "</value></prop></item>\n</oor:items>\n";
 }
 
 std::filesystem::path officeProfile(const std::filesystem::path& workspace)

@@ -1,9 +1,9 @@
 #include "core/platform/pdf_document.h"
 #include "core/universal/document_operations.h"
+#include "operation_fixtures.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
-#include "operation_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ protected:
             const std::string w = std::to_string(size.width);
             const std::string h = std::to_string(size.height);
             fs::path content = sources / ("page-" + std::to_string(i) + ".txt");
-            test::writeFile(content, "%%MediaBox 0 0 " + w + " " + h + "\n%%Image Im0 " + pages[i].string()
-                                         + "\nq " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n");
+            test::writeFile(content, "%%MediaBox 0 0 " + w + " " + h + "\n%%Image Im0 " + pages[i].string() + "\nq " +
+                                         w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n");
             argv.push_back(content.string());
         }
         auto run = test::runProgram(argv);
@@ -103,8 +103,8 @@ TEST_F(Documents, ADocumentCannotPullOtherFilesIntoItsResult)
         const char* target;
     };
     const std::string secretBytes = test::readText(secret);
-    for (const Case& c : {Case{page, "docx"}, Case{page, "odt"}, Case{page, "epub"}, Case{direct, "odt"},
-                          Case{direct, "epub"}}) {
+    for (const Case& c :
+         {Case{page, "docx"}, Case{page, "odt"}, Case{page, "epub"}, Case{direct, "odt"}, Case{direct, "epub"}}) {
         fs::path output = workspace / (c.input.url.stem().string() + "." + c.target);
         convertDocument(c.input, c.target, output, workspace.path(), token);
         auto contents = test::runProgram({"unzip", "-p", output.string()}); // every entry, unpacked

@@ -2,9 +2,9 @@
 #include "core/platform/pdf_document.h"
 #include "core/universal/media_operations.h"
 #include "core/universal/tool_operations.h"
+#include "operation_fixtures.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
-#include "operation_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     CancellationToken token;
 
     FileInfo picture(const std::string& name, int width, int height, int bands = 3, std::uint8_t value = 255,
-                   std::uint8_t alpha = 255)
+                     std::uint8_t alpha = 255)
     {
         return fileOf(test::makeImage(sources / name, width, height, bands, value, alpha), "image");
     }
@@ -39,7 +39,9 @@ TEST_F(ImageTools, CompressKeepsAJpegAsJpegAndMakesPngOfTheRest)
 TEST_F(ImageTools, EditTurnsAndBoundsTheImage)
 {
     FileInfo wide = picture("wide.png", 200, 100);
-    EXPECT_EQ(failureOf([&] { tool(wide, "edit", workspace.path(), {{"rotation", 45}}, token); }),
+    EXPECT_EQ(failureOf([&] {
+                  tool(wide, "edit", workspace.path(), {{"rotation", 45}}, token);
+              }),
               "Choose a quarter-turn rotation.");
     EXPECT_EQ(toolRuns(workspace.path()), 0);
     auto edited = tool(wide, "edit", workspace.path(), {{"rotation", 90}, {"maxDimension", 50}}, token);
@@ -49,7 +51,9 @@ TEST_F(ImageTools, EditTurnsAndBoundsTheImage)
 TEST_F(ImageTools, AnnotationDrawsLiteralTextAndRefusesFileReferences)
 {
     FileInfo blank = picture("blank.png", 400, 120);
-    EXPECT_EQ(failureOf([&] { tool(blank, "annotate", workspace.path(), {{"text", "@/etc/hostname"}}, token); }),
+    EXPECT_EQ(failureOf([&] {
+                  tool(blank, "annotate", workspace.path(), {{"text", "@/etc/hostname"}}, token);
+              }),
               "Keep annotations below 2,000 characters and start with literal text.");
     EXPECT_EQ(toolRuns(workspace.path()), 0);
     auto annotated = tool(blank, "annotate", workspace.path(),
@@ -59,8 +63,8 @@ TEST_F(ImageTools, AnnotationDrawsLiteralTextAndRefusesFileReferences)
 
 TEST_F(ImageTools, RedactFillsTheRectangleInclusively)
 {
-    auto redacted =
-        tool(picture("white.png", 200, 100), "redact", workspace.path(), {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}, token);
+    auto redacted = tool(picture("white.png", 200, 100), "redact", workspace.path(),
+                         {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}, token);
     const std::vector<int> black{0, 0, 0};
     const std::vector<int> white{255, 255, 255};
     EXPECT_EQ(pixelAt(redacted.front(), 10, 20), black);
@@ -77,7 +81,9 @@ TEST_F(ImageTools, CropIsCheckedAgainstTheDisplayedSize)
     auto cropped = tool(turned, "crop", workspace.path(), {{"width", 100}, {"height", 250}}, token);
     EXPECT_EQ(imageSize(cropped.front()), (Size{100, 250}));
     TempFolder second;
-    EXPECT_EQ(failureOf([&] { tool(turned, "crop", second.path(), {{"width", 250}, {"height", 50}}, token); }),
+    EXPECT_EQ(failureOf([&] {
+                  tool(turned, "crop", second.path(), {{"width", 250}, {"height", 50}}, token);
+              }),
               "The rectangle must fit within the oriented image's width and height.");
 }
 
@@ -129,7 +135,8 @@ TEST_F(ImageTools, PdfsAreCompressedByQpdfAndRefuseOtherTools)
 
 TEST_F(ImageTools, CreatePdfMakesOnePagePerImage)
 {
-    auto pdf = combined({picture("a.png", 40, 30), picture("b.jpg", 30, 40)}, "create_pdf", workspace.path(), {}, token);
+    auto pdf =
+        combined({picture("a.png", 40, 30), picture("b.jpg", 30, 40)}, "create_pdf", workspace.path(), {}, token);
     ASSERT_EQ(pdf.size(), 1u);
     EXPECT_EQ(PdfDocument::open(pdf.front())->pageCount(), 2);
 }

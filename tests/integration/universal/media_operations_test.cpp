@@ -1,10 +1,10 @@
 #include "core/tools/tool_locations.h"
 #include "core/universal/media_operations.h"
 #include "core/universal/tool_operations.h"
+#include "operation_fixtures.h"
 #include "support/fixtures.h"
 #include "support/named_rows.h"
 #include "support/temp_folder.h"
-#include "operation_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,9 @@ TempFolder* MediaOperations::media_ = nullptr;
 
 TEST_F(MediaOperations, VideoWithoutAudioConvertsToVideoButNotToMp3)
 {
-    EXPECT_EQ(failureOf([&] { media(silent(), "mp3", std::nullopt, workspace / "result.mp3", {}, workspace.path(), token); }),
-              "This media file has no audio track to export.");
+    EXPECT_EQ(
+        failureOf([&] { media(silent(), "mp3", std::nullopt, workspace / "result.mp3", {}, workspace.path(), token); }),
+        "This media file has no audio track to export.");
     EXPECT_FALSE(fs::exists(workspace / "result.mp3"));
     media(silent(), "mp4", std::nullopt, workspace / "result.mp4", {}, workspace.path(), token);
     EXPECT_EQ(streamTypes(workspace / "result.mp4"), std::vector<std::string>{"video"});
@@ -63,11 +64,11 @@ TEST_F(MediaOperations, VideoBecomesMp3AndGif)
 
 TEST_F(MediaOperations, QualityOutOfRangeFailsBeforeFfmpegRuns)
 {
-    EXPECT_EQ(failureOf([&] {
-                  media(clip(), "mp4", std::nullopt, workspace / "result.mp4", {{"quality", 1.5}}, workspace.path(),
-                        token);
-              }),
-              "Quality must be between 0.1 and 1.0.");
+    EXPECT_EQ(
+        failureOf([&] {
+            media(clip(), "mp4", std::nullopt, workspace / "result.mp4", {{"quality", 1.5}}, workspace.path(), token);
+        }),
+        "Quality must be between 0.1 and 1.0.");
     EXPECT_EQ(toolRuns(workspace.path()), 1); // ffprobe only
     EXPECT_FALSE(fs::exists(workspace / "result.mp4"));
 }
@@ -112,7 +113,8 @@ TEST_F(MediaOperations, RedactPaintsAnOddSizedBoxAndCropKeepsTheRectangle)
     for (int sample : pixelAt(frame.front(), 30, 20))
         EXPECT_LT(sample, 40) << "inside the box";
 
-    auto cropped = tool(clip(), "crop", workspace.path(), {{"x", 20}, {"y", 10}, {"width", 100}, {"height", 50}}, token);
+    auto cropped =
+        tool(clip(), "crop", workspace.path(), {{"x", 20}, {"y", 10}, {"width", 100}, {"height", 50}}, token);
     auto stream = probed(cropped.front())["streams"][0];
     EXPECT_EQ(stream["width"], 100);
     EXPECT_EQ(stream["height"], 50);
@@ -154,8 +156,8 @@ TEST_F(MediaOperations, JoinGivesAClipWithoutAudioASilentTrack)
 TEST_F(MediaOperations, SplitReturnsTheSegmentsInNameOrder)
 {
     TempFolder source;
-    auto minuteAndAHalf = fileOf(makeClip(source / "long.mp4", {.width = 64, .height = 48, .seconds = 95, .rate = 2}),
-                                 "video");
+    auto minuteAndAHalf =
+        fileOf(makeClip(source / "long.mp4", {.width = 64, .height = 48, .seconds = 95, .rate = 2}), "video");
     auto segments = tool(minuteAndAHalf, "split", workspace.path(), {{"seconds", 30}}, token);
     const fs::path folder = workspace / "segments";
     EXPECT_EQ(segments, (std::vector<fs::path>{folder / "segment-000.mp4", folder / "segment-001.mp4",

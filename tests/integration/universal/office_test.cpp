@@ -1,10 +1,10 @@
 #include "core/formats/workbook.h"
 #include "core/platform/pdf_document.h"
 #include "core/universal/document_operations.h"
+#include "operation_fixtures.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
-#include "operation_fixtures.h"
 
 #include <gtest/gtest.h>
 

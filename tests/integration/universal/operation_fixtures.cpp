@@ -15,16 +15,26 @@ void mustRun(const std::vector<std::string>& argv)
         throw std::runtime_error(argv.front() + " failed: " + run.err);
 }
 
-std::string number(double value) { return std::to_string(value); }
+std::string number(double value)
+{
+    return std::to_string(value);
+}
 
 } // namespace
 
 fs::path makeClip(const fs::path& path, const ClipSpec& spec)
 {
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-    std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc=size=" + size + ":rate=" + std::to_string(spec.rate)
-                                      + ":duration=" + number(spec.seconds)};
+    std::vector<std::string> argv{"ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-y",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "testsrc=size=" + size + ":rate=" + std::to_string(spec.rate) +
+                                      ":duration=" + number(spec.seconds)};
     if (spec.audio)
         argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + number(spec.seconds)});
     argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
@@ -49,12 +59,15 @@ fs::path makeTextImage(const fs::path& path, const std::string& text)
     return path;
 }
 
-FileInfo fileOf(const fs::path& path, const std::string& kind) { return FileInfo{path, kind, ""}; }
+FileInfo fileOf(const fs::path& path, const std::string& kind)
+{
+    return FileInfo{path, kind, ""};
+}
 
 nlohmann::json probed(const fs::path& file)
 {
-    const auto run = test::runProgram(
-        {"ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", file.string()});
+    const auto run =
+        test::runProgram({"ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", file.string()});
     if (run.exit != 0)
         throw std::runtime_error("ffprobe failed: " + run.err);
     return nlohmann::json::parse(run.out);
@@ -109,8 +122,8 @@ std::vector<int> pixelAt(const fs::path& image, int x, int y)
     if (!source)
         throw std::runtime_error("not an image: " + image.string());
     Bitmap bitmap = source->decode(16384);
-    const std::uint8_t* pixel = bitmap.data() + static_cast<std::size_t>(y) * bitmap.stride()
-                                + static_cast<std::size_t>(x * bitmap.bands());
+    const std::uint8_t* pixel =
+        bitmap.data() + static_cast<std::size_t>(y) * bitmap.stride() + static_cast<std::size_t>(x * bitmap.bands());
     return std::vector<int>(pixel, pixel + bitmap.bands());
 }
 

@@ -52,7 +52,8 @@ TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandboxButSeeOnlyTheirI
     for (const char* target : {"md", "txt", "html", "rtf"})
         EXPECT_FALSE(writesPackage(target)) << target;
     auto epub = pandocWrite("/ws/document-1.md", "/ws/result.epub", "epub");
-    EXPECT_EQ(epub.arguments, (Arguments{"--from=markdown", "--to=epub3", "/ws/document-1.md", "-o", "/ws/result.epub"}));
+    EXPECT_EQ(epub.arguments,
+              (Arguments{"--from=markdown", "--to=epub3", "/ws/document-1.md", "-o", "/ws/result.epub"}));
     EXPECT_EQ(epub.readableOnly, std::vector<std::filesystem::path>{"/ws/document-1.md"});
 }
 

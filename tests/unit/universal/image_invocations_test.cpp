@@ -31,12 +31,14 @@ TEST(ImageInvocations, ConversionLimitsOrientsFlattensAndSetsQuality)
     EXPECT_EQ(jpeg.timeout, 120);
     EXPECT_EQ(jpeg.environment, (std::map<std::string, std::string>{{"MAGICK_TEMPORARY_PATH", "/ws"}}));
     EXPECT_EQ(jpeg.arguments,
-              (Arguments{"-limit", "memory", "128MiB", "-limit", "map", "256MiB", "-limit", "disk", "512MiB", "-limit",
-                         "time", "60", "/in/a b.png[0]", "-auto-orient", "-strip", "-background", "white", "-alpha",
-                         "remove", "-alpha", "off", "-strip", "-quality", "90", "/ws/result.jpg"}));
+              (Arguments{"-limit", "memory",      "128MiB", "-limit",        "map",    "256MiB",         "-limit",
+                         "disk",   "512MiB",      "-limit", "time",          "60",     "/in/a b.png[0]", "-auto-orient",
+                         "-strip", "-background", "white",  "-alpha",        "remove", "-alpha",         "off",
+                         "-strip", "-quality",    "90",     "/ws/result.jpg"}));
 
     auto png = imageInvocation("/in/a.png", "/ws/result.PNG", {}, {{"quality", "0.5"}}, "/ws").arguments;
-    EXPECT_EQ(Arguments(png.end() - 5, png.end()), (Arguments{"-auto-orient", "-strip", "-quality", "50", "/ws/result.PNG"}));
+    EXPECT_EQ(Arguments(png.end() - 5, png.end()),
+              (Arguments{"-auto-orient", "-strip", "-quality", "50", "/ws/result.PNG"}));
     for (const char* flattened : {"/ws/r.BMP", "/ws/r.heic"}) {
         auto a = imageInvocation("/in/a.png", flattened, {}, {}, "/ws").arguments;
         EXPECT_NE(std::find(a.begin(), a.end(), "remove"), a.end()) << flattened;
