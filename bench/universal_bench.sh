@@ -40,8 +40,7 @@ fi
 [ -f photo.png ] || /usr/bin/convert -size 4000x3000 plasma:fractal -seed 7 photo.png
 
 fresh='rm -rf out && mkdir -p out'
-# A catalog capability runs as the action `universal` with its identifier as an option.
-job() { echo "$sorvane run --action universal --option capabilityID=$1 --destination out ${*:2}"; }
+job() { echo "$sorvane run --action $1 --destination out ${*:2}"; }
 runs=${RUNS:-5}
 
 echo "## the sandbox alone: bwrap around /bin/true"
