@@ -28,8 +28,8 @@ fs::path makeDocument(const fs::path& folder, int index)
     const fs::path markdown = folder / ("Report-" + std::to_string(index) + ".md");
     std::ofstream out(markdown);
     out << "# Report " << index << "\n\n";
-    for (int section = 1; section <= 6; ++section) {
-        out << "## Section " << section << "\n\n";
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        out << "## Chapter " << chapter << "\n\n";
         for (int paragraph = 1; paragraph <= 3; ++paragraph)
             out << "Paragraph " << paragraph << ": revenue, costs and the outlook, with *emphasis*.\n\n";
         out << "| Item | Amount |\n|---|---:|\n| Tea | 3.50 |\n| Coffee | 4.20 |\n\n";

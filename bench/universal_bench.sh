@@ -21,10 +21,10 @@ cd "$work"
 if [ ! -f Report.md ]; then
   {
     echo "# Quarterly report"
-    for section in 1 2 3 4 5 6; do
-      echo; echo "## Section $section"; echo
+    for chapter in 1 2 3 4 5 6; do
+      echo; echo "## Chapter $chapter"; echo
       for paragraph in 1 2 3; do
-        echo "Paragraph $paragraph of section $section: revenue, costs and the outlook for the next quarter, with *emphasis*, **strong words** and a [link](https://example.org)."
+        echo "Paragraph $paragraph of chapter $chapter: revenue, costs and the outlook for the next quarter, with *emphasis*, **strong words** and a [link](https://example.org)."
         echo
       done
       echo "| Item | Amount |"; echo "|---|---:|"; echo "| Tea | 3.50 |"; echo "| Coffee | 4.20 |"

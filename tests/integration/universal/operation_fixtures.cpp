@@ -22,9 +22,9 @@ std::string number(double value)
 
 } // namespace
 
-fs::path makeClip(const fs::path& path, const ClipSpec& spec)
+fs::path makeClip(const fs::path& path, const ClipShape& shape)
 {
-    const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
+    const std::string size = std::to_string(shape.width) + "x" + std::to_string(shape.height);
     std::vector<std::string> argv{"ffmpeg",
                                   "-hide_banner",
                                   "-loglevel",
@@ -33,12 +33,12 @@ fs::path makeClip(const fs::path& path, const ClipSpec& spec)
                                   "-f",
                                   "lavfi",
                                   "-i",
-                                  "testsrc=size=" + size + ":rate=" + std::to_string(spec.rate) +
-                                      ":duration=" + number(spec.seconds)};
-    if (spec.audio)
-        argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + number(spec.seconds)});
+                                  "testsrc=size=" + size + ":rate=" + std::to_string(shape.rate) +
+                                      ":duration=" + number(shape.seconds)};
+    if (shape.audio)
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + number(shape.seconds)});
     argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
-    if (spec.audio)
+    if (shape.audio)
         argv.insert(argv.end(), {"-c:a", "aac", "-shortest"});
     argv.push_back(path.string());
     mustRun(argv);

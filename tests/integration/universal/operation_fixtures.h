@@ -19,7 +19,7 @@ namespace sorvane::operations_testing {
 
 namespace fs = std::filesystem;
 
-struct ClipSpec {
+struct ClipShape {
     int width = 320;
     int height = 240;
     double seconds = 2;
@@ -28,7 +28,7 @@ struct ClipSpec {
 };
 
 // An H.264 video of ffmpeg's test pattern, with a 440 Hz AAC tone when `audio`.
-fs::path makeClip(const fs::path& path, const ClipSpec& spec = {});
+fs::path makeClip(const fs::path& path, const ClipShape& shape = {});
 // A mono 1 kHz tone as WAV.
 fs::path makeTone(const fs::path& path, double seconds);
 // A white PNG with `text` drawn in black, large enough to be recognised.
