@@ -65,8 +65,8 @@ std::vector<fs::path> originals(const fs::path& dir)
     run({"vips", "black", (dir / "photo.jpg").string(), "4032", "3024"});
     run({"vips", "black", (dir / "shot.png").string(), "1920", "1080"});
     run({"vips", "black", (dir / "image.webp").string(), "1200", "800"});
-    run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-pix_fmt",
-         "yuv420p", (dir / "clip.mp4").string()});
+    run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-pix_fmt", "yuv420p",
+         (dir / "clip.mp4").string()});
     run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", (dir / "tone.mp3").string()});
     write(dir / "notes.md", "# Notes\n\nSome text for the document sample.\n");
     run({"pandoc", (dir / "notes.md").string(), "-o", (dir / "letter.docx").string()});

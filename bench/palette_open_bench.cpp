@@ -180,13 +180,13 @@ private:
     void keys(std::initializer_list<std::pair<bool, const char*>> strokes)
     {
         for (auto [down, name] : strokes) {
-            xcb_keysym_t sym = std::strlen(name) == 1 ? xcb_keysym_t(name[0])
+            xcb_keysym_t sym = std::strlen(name) == 1             ? xcb_keysym_t(name[0])
                                : std::string(name) == "Control_L" ? 0xffe3
                                : std::string(name) == "Alt_L"     ? 0xffe9
-                                                                   : 0xff1b; // Escape
+                                                                  : 0xff1b; // Escape
             Ptr<xcb_keycode_t> code(xcb_key_symbols_get_keycode(symbols_, sym));
-            xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code.get()[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                                0);
+            xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code.get()[0], XCB_CURRENT_TIME, XCB_NONE,
+                                0, 0, 0);
         }
         xcb_flush(c_);
     }

@@ -25,8 +25,9 @@ namespace {
 
 std::string prose(std::size_t bytes)
 {
-    static const char* const words[] = {"the", "conversion", "runs", "locally", "and", "places", "results",
-                                        "next", "to", "Relatório", "files", "without", "overwriting"};
+    static const char* const words[] = {"the",    "conversion", "runs",       "locally", "and",
+                                        "places", "results",    "next",       "to",      "Relatório",
+                                        "files",  "without",    "overwriting"};
     std::string text;
     for (std::size_t i = 0; text.size() < bytes; ++i) {
         text += words[(i * 7 + i / 5) % std::size(words)];

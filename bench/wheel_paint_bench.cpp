@@ -29,8 +29,10 @@ using namespace sorvane;
 
 channel::Map pdf()
 {
-    return {{"path", "/home/user/Quarterly report 2024.pdf"}, {"name", "Quarterly report 2024.pdf"},
-            {"kind", "pdf"}, {"detail", "25 pages \u00B7 1.2 MB"}};
+    return {{"path", "/home/user/Quarterly report 2024.pdf"},
+            {"name", "Quarterly report 2024.pdf"},
+            {"kind", "pdf"},
+            {"detail", "25 pages \u00B7 1.2 MB"}};
 }
 
 // CPU time of this thread: on a machine shared with builds, wall time mostly measures waiting.
@@ -71,8 +73,11 @@ int main(int argc, char** argv)
             return;
         }
         channel::Map tool{{"id", "tool.compress"}, {"title", "Compress PDF"}, {"available", true}};
-        reply.success(channel::Map{{"version", 1}, {"files", channel::List{pdf()}}, {"message", ""},
-                                   {"settings", channel::Map{}}, {"formats", channel::List{}},
+        reply.success(channel::Map{{"version", 1},
+                                   {"files", channel::List{pdf()}},
+                                   {"message", ""},
+                                   {"settings", channel::Map{}},
+                                   {"formats", channel::List{}},
                                    {"tools", channel::List{tool}}});
     });
     std::unique_ptr<QWidget> view(sorvaneCreateAppView(messenger.app(), nullptr));

@@ -29,5 +29,4 @@ inline constexpr char sorvaneOpaqueBackdropProperty[] = "sorvaneOpaqueBackdrop";
 // Builds the palette app on the host's messenger and returns its root view, owned by parent
 // (or by the caller when parent is null). The app starts its handshake with the host at once.
 // The messenger must outlive the view. Returns null when no QApplication exists.
-SORVANE_APP_EXPORT QWidget* sorvaneCreateAppView(sorvane::channel::BinaryMessenger& messenger,
-                                               QWidget* parent);
+SORVANE_APP_EXPORT QWidget* sorvaneCreateAppView(sorvane::channel::BinaryMessenger& messenger, QWidget* parent);

@@ -63,8 +63,7 @@ private:
     int side_;
 };
 
-InProcessMessenger::InProcessMessenger(Poster poster)
-    : shared_(std::make_shared<Shared>())
+InProcessMessenger::InProcessMessenger(Poster poster) : shared_(std::make_shared<Shared>())
 {
     shared_->poster = std::move(poster);
     host_ = std::make_unique<Endpoint>(shared_, 0);

@@ -54,8 +54,8 @@ MethodResult MethodCodec::decodeResult(std::span<const std::uint8_t> bytes)
         Value details = StandardCodec::read(bytes, pos);
         if (!code.isText() || !(message.isText() || message.isNull()))
             throw CodecError("malformed error envelope");
-        result = MethodResult::error(code.asText(), message.isText() ? message.asText() : std::string(),
-                                     std::move(details));
+        result =
+            MethodResult::error(code.asText(), message.isText() ? message.asText() : std::string(), std::move(details));
     } else {
         throw CodecError("unknown reply envelope");
     }

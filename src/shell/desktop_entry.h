@@ -16,7 +16,7 @@ std::string desktopExecArgument(std::string_view argument);
 // The keys of one group of a desktop entry ("Desktop Entry" unless given), with their raw
 // values; nothing when the text has no such group.
 std::optional<std::map<std::string, std::string>> desktopEntryGroup(std::string_view text,
-                                                                     std::string_view group = "Desktop Entry");
+                                                                    std::string_view group = "Desktop Entry");
 
 // The first argument of an Exec value as the desktop would run it (quotes and escapes undone).
 std::string desktopExecProgram(std::string_view exec);

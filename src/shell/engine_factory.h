@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/engine/engine_service.h"
 #include "core/engine/conversion_engine.h"
+#include "core/engine/engine_service.h"
 
 #include <memory>
 

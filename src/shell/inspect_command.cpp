@@ -28,15 +28,18 @@ std::filesystem::path fileOf(const std::string& argument)
     return error ? path : absolute;
 }
 
-ordered_json fileJson(const FileInfo& file) { return toOrderedJson(file.json(), {"path", "name", "kind", "detail"}); }
+ordered_json fileJson(const FileInfo& file)
+{
+    return toOrderedJson(file.json(), {"path", "name", "kind", "detail"});
+}
 
 ordered_json capabilitiesJson(const std::vector<FileCapability>& capabilities)
 {
     ordered_json list = ordered_json::array();
     for (const auto& capability : capabilities) {
-        ordered_json json = toOrderedJson(capability.json(), {"id", "title", "extension", "summary", "available",
-                                                              "requirement", "warning", "combined", "nativeAction",
-                                                              "fields"});
+        ordered_json json =
+            toOrderedJson(capability.json(), {"id", "title", "extension", "summary", "available", "requirement",
+                                              "warning", "combined", "nativeAction", "fields"});
         ordered_json fields = ordered_json::array();
         for (const auto& field : capability.fields)
             fields.push_back(toOrderedJson(field.json(), {"key", "label", "default", "type"}));

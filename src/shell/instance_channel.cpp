@@ -77,9 +77,8 @@ std::filesystem::path InstanceChannel::folder()
 
 std::string InstanceChannel::encode(const InstanceRequest& request)
 {
-    return json{{"command", request.command},
-                {"arguments", request.arguments},
-                {"workingDirectory", request.workingDirectory}}
+    return json{
+        {"command", request.command}, {"arguments", request.arguments}, {"workingDirectory", request.workingDirectory}}
         .dump();
 }
 
@@ -166,8 +165,8 @@ void InstanceChannel::listen(Handler handler)
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name))
-        throw std::runtime_error("The instance socket " + path.string() + " cannot be created: " +
-                                 server_->errorString().toStdString());
+        throw std::runtime_error("The instance socket " + path.string() +
+                                 " cannot be created: " + server_->errorString().toStdString());
     handler_ = std::move(handler);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
 }

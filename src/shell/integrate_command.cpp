@@ -4,8 +4,8 @@
 #include "shell/thunar_actions.h"
 
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -109,7 +109,8 @@ Change mergeThunar(const std::filesystem::path& path, const std::filesystem::pat
         return Change::none;
     std::string next;
     try {
-        next = remove ? withoutThunarAction(*current) : withThunarAction(current.value_or(""), thunarCommand(executable));
+        next =
+            remove ? withoutThunarAction(*current) : withThunarAction(current.value_or(""), thunarCommand(executable));
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(path.string() + " is left as it is: it is " + e.what() + ".");
     }
@@ -125,7 +126,8 @@ Change mergeThunar(const std::filesystem::path& path, const std::filesystem::pat
 
 IntegrationFolders IntegrationFolders::fromEnvironment()
 {
-    return {folderFromEnvironment("XDG_DATA_HOME", ".local/share"), folderFromEnvironment("XDG_CONFIG_HOME", ".config")};
+    return {folderFromEnvironment("XDG_DATA_HOME", ".local/share"),
+            folderFromEnvironment("XDG_CONFIG_HOME", ".config")};
 }
 
 std::filesystem::path thunarActionsFile(const IntegrationFolders& folders)
@@ -133,16 +135,20 @@ std::filesystem::path thunarActionsFile(const IntegrationFolders& folders)
     return folders.configHome / "Thunar" / "uca.xml";
 }
 
-std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders, const std::filesystem::path& executable)
+std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
+                                              const std::filesystem::path& executable)
 {
     const std::filesystem::path& data = folders.dataHome;
     std::string exec = desktopExecArgument(executable.string());
-    std::string script = "#!/bin/sh\n# Opens the selected files in sorvane.\nexec " + shellWord(executable) + " select \"$@\"\n";
+    std::string script =
+        "#!/bin/sh\n# Opens the selected files in sorvane.\nexec " + shellWord(executable) + " select \"$@\"\n";
     return {
         {data / "applications" / "sorvane.desktop",
          "[Desktop Entry]\nType=Application\nName=sorvane\nComment=Convert files locally\nIcon=sorvane\n"
-         "Exec=" + exec + " select %F\nTryExec=" + exec + "\nTerminal=false\nCategories=Utility;\n"
-         "MimeType=application/octet-stream;\nNoDisplay=false\n",
+         "Exec=" +
+             exec + " select %F\nTryExec=" + exec +
+             "\nTerminal=false\nCategories=Utility;\n"
+             "MimeType=application/octet-stream;\nNoDisplay=false\n",
          false},
         {data / "icons" / "hicolor" / "scalable" / "apps" / "sorvane.svg", icon, false},
         // Nautilus and Caja pass the selected files of their scripts as arguments.
@@ -151,7 +157,8 @@ std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
         {data / "kio" / "servicemenus" / "sorvane.desktop",
          "[Desktop Entry]\nType=Service\nMimeType=application/octet-stream;\nActions=open\n"
          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n\n[Desktop Action open]\nName=Open with sorvane\nIcon=sorvane\n"
-         "Exec=" + exec + " select %F\n",
+         "Exec=" +
+             exec + " select %F\n",
          true},
         {data / "nemo" / "actions" / "sorvane.nemo_action",
          "[Nemo Action]\nName=Open with sorvane\nComment=Convert the selected files\nExec=" + exec +
@@ -161,7 +168,8 @@ std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
         {data / "file-manager" / "actions" / "sorvane.desktop",
          "[Desktop Entry]\nType=Action\nName=Open with sorvane\nTooltip=Convert the selected files\nIcon=sorvane\n"
          "Profiles=files;\n\n[X-Action-Profile files]\nMimeTypes=all/allfiles;\nSelectionCount=>0\n"
-         "Exec=" + exec + " select %F\n",
+         "Exec=" +
+             exec + " select %F\n",
          false},
     };
 }

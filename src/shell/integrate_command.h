@@ -23,7 +23,8 @@ struct IntegrationFile {
     bool executable = false;
 };
 
-std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders, const std::filesystem::path& executable);
+std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
+                                              const std::filesystem::path& executable);
 std::filesystem::path thunarActionsFile(const IntegrationFolders& folders);
 
 // Installs (or with `remove` takes away) every integration for the user, printing one line per

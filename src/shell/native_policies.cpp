@@ -70,8 +70,8 @@ ScreenRect radialFrame(ScreenPoint pointer, ScreenRect visible, double diameter,
 {
     ScreenRect area = inset(visible, 8);
     double d = std::max(1.0, std::min({diameter, area.width, area.height}));
-    ScreenPoint centre = fileFrame ? ScreenPoint{fileFrame->x + fileFrame->width / 2, fileFrame->y + fileFrame->height / 2}
-                                   : pointer;
+    ScreenPoint centre =
+        fileFrame ? ScreenPoint{fileFrame->x + fileFrame->width / 2, fileFrame->y + fileFrame->height / 2} : pointer;
     double x = clampInto(centre.x - d / 2, d, area.x, maxX(area));
     double y = clampInto(centre.y - d / 2, d, area.y, maxY(area));
     return {x, y, d, d};
@@ -131,15 +131,16 @@ QPainterPath wheelMaterialPath(Size size, int count)
 
 const std::vector<std::string>& fileManagerClasses()
 {
-    static const std::vector<std::string> classes{"org.gnome.Nautilus", "dolphin", "thunar", "nemo",
-                                                  "caja", "pcmanfm", "pcmanfm-qt"};
+    static const std::vector<std::string> classes{"org.gnome.Nautilus", "dolphin", "thunar", "nemo", "caja", "pcmanfm",
+                                                  "pcmanfm-qt"};
     return classes;
 }
 
 bool isFileManager(const std::vector<std::string>& windowClasses)
 {
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         return s;
     };
     for (const auto& name : windowClasses)

@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QTransform>
@@ -207,8 +207,8 @@ void QtPaletteWindowService::show()
     QScreen* screen = QGuiApplication::screenAt(anchorQt);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    ScreenRect visible = screen ? NativePolicies::appKitFrame(toRect(screen->availableGeometry()), top)
-                                : ScreenRect{0, 0, 1000, 800};
+    ScreenRect visible =
+        screen ? NativePolicies::appKitFrame(toRect(screen->availableGeometry()), top) : ScreenRect{0, 0, 1000, 800};
     ScreenRect frame = radialMode_ ? NativePolicies::radialFrame(invocationPoint_, visible, wheelDiameter, fileFrame_)
                                    : NativePolicies::paletteFrame(invocationPoint_, visible, preferredHeight_,
                                                                   preferredWidth_, fileFrame_);
@@ -355,7 +355,8 @@ void QtPaletteWindowService::beginInvocation(std::optional<ScreenRect> fileFrame
 
 bool QtPaletteWindowService::isOwnWindow(WindowSystem::WindowId window) const
 {
-    for (const QWidget* widget : {static_cast<const QWidget*>(panel_.get()), static_cast<const QWidget*>(settingsWindow_.get())})
+    for (const QWidget* widget :
+         {static_cast<const QWidget*>(panel_.get()), static_cast<const QWidget*>(settingsWindow_.get())})
         if (widget->internalWinId() == window)
             return true;
     // Any other window of this process (a file chooser, the tray menu) counts as ours too.

@@ -23,7 +23,8 @@ void QtWorkspaceService::reveal(const std::vector<std::filesystem::path>& files)
     QStringList uris;
     for (const auto& file : files)
         uris << fileUrl(file).toString();
-    QDBusInterface manager(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+    QDBusInterface manager(QStringLiteral("org.freedesktop.FileManager1"),
+                           QStringLiteral("/org/freedesktop/FileManager1"),
                            QStringLiteral("org.freedesktop.FileManager1"), QDBusConnection::sessionBus());
     if (manager.isValid()) {
         QDBusMessage reply = manager.call(QStringLiteral("ShowItems"), uris, QString());

@@ -22,8 +22,8 @@ extern "C" void onQuitSignal(int number)
 {
     int saved = errno;
     auto byte = static_cast<char>(number);
-    if (signalWriteEnd >= 0)
-        [[maybe_unused]] auto written = ::write(signalWriteEnd, &byte, 1);
+    if (signalWriteEnd >= 0) [[maybe_unused]]
+        auto written = ::write(signalWriteEnd, &byte, 1);
     errno = saved;
 }
 

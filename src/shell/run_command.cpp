@@ -20,7 +20,10 @@ namespace sorvane {
 
 namespace {
 
-int cancelledStatus(int signal) { return signal == SIGTERM ? exit_status::terminated : exit_status::interrupted; }
+int cancelledStatus(int signal)
+{
+    return signal == SIGTERM ? exit_status::terminated : exit_status::interrupted;
+}
 
 void printPlaced(const std::vector<std::filesystem::path>& outputs, bool nulSeparated)
 {

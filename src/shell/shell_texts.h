@@ -30,9 +30,9 @@ inline constexpr const char* shortcutNeedsDesktopBinding =
     "your desktop\u2019s keyboard settings. The tray icon still works.";
 
 inline constexpr const char* gestureOff = "Off \u00b7 keyboard shortcut recommended";
-inline constexpr const char* gestureOn =
-    "Passive monitoring \u00b7 clicked file cannot be verified; drop or choose to confirm. The file manager\u2019s menu "
-    "may also appear.";
+inline constexpr const char* gestureOn = "Passive monitoring \u00b7 clicked file cannot be verified; drop or choose to "
+                                         "confirm. The file manager\u2019s menu "
+                                         "may also appear.";
 inline constexpr const char* gestureUnavailable = "Event monitoring unavailable. Use the shortcut or tray icon.";
 inline constexpr const char* gestureUnavailableOnWayland =
     "Event monitoring is not available on Wayland. Use the shortcut or tray icon.";

@@ -58,7 +58,8 @@ int runTrayApplication(int argc, char** argv)
     InstanceChannel instance;
     std::shared_ptr<Bridge> bridge;
     FileManagerSelectionService* selection = nullptr;
-    QuitController quit([&bridge](std::function<void()> done) { return bridge && bridge->prepareToQuit(std::move(done)); });
+    QuitController quit(
+        [&bridge](std::function<void()> done) { return bridge && bridge->prepareToQuit(std::move(done)); });
     try {
         if (!instance.claim()) {
             std::fputs("sorvane is already running.\n", stderr);
@@ -74,9 +75,8 @@ int runTrayApplication(int argc, char** argv)
     channel::InProcessMessenger messenger(
         [&mainQueue](std::function<void()> task) { mainQueue.post(std::move(task)); });
     DesktopSettings desktopSettings;
-    TrayServices services =
-        buildTrayServices(createDesktopBackend(QGuiApplication::platformName(), shortcutStore()), desktopSettings,
-                          executablePath());
+    TrayServices services = buildTrayServices(createDesktopBackend(QGuiApplication::platformName(), shortcutStore()),
+                                              desktopSettings, executablePath());
     selection = services.selection;
     // The UI starts its handshake as soon as its view exists; the bridge answers it from the loop.
     services.palette->hostView(messenger.app());
@@ -98,7 +98,8 @@ int runTrayApplication(int argc, char** argv)
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { bridge->worker().drain(); });
     // Workspaces that killed jobs left in recently used folders, removed off the main thread.
-    bridge->worker().async([] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
+    bridge->worker().async(
+        [] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
     int code = QApplication::exec();
     // The bridge goes before the messenger its channel is on.
     bridge.reset();

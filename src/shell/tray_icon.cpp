@@ -9,9 +9,10 @@ namespace sorvane {
 TrayIcon::TrayIcon(std::function<void()> open, std::function<void()> quit, QObject* parent)
     : QObject(parent), open_(std::move(open)), quit_(std::move(quit))
 {
-    icon_.setIcon(QIcon::fromTheme(QStringLiteral("sorvane"),
-                                   QIcon::fromTheme(QStringLiteral("document-export"),
-                                                    QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView))));
+    icon_.setIcon(
+        QIcon::fromTheme(QStringLiteral("sorvane"),
+                         QIcon::fromTheme(QStringLiteral("document-export"),
+                                          QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView))));
     icon_.setToolTip(QStringLiteral("sorvane \u2014 Every file, one gesture"));
     menu_.addAction(QStringLiteral("Open sorvane"), this, [this] { open_(); });
     menu_.addSeparator();

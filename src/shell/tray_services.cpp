@@ -28,8 +28,8 @@ TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& se
     auto reduceMotion = [&settings] { return settings.reduceMotion(); };
     services.palette = std::make_shared<QtPaletteWindowService>(QtPaletteWindowService::Desktop{
         backend.windows, reduceMotion, [&settings] { return settings.reduceTransparency(); }});
-    auto selection = std::make_unique<FileManagerSelectionService>(std::move(backend.reader), std::move(backend.locator),
-                                                                   primaryScreenTop);
+    auto selection = std::make_unique<FileManagerSelectionService>(std::move(backend.reader),
+                                                                   std::move(backend.locator), primaryScreenTop);
     services.selection = selection.get();
 
     BridgeServices& bridge = services.bridge;

@@ -44,7 +44,8 @@ void XdgLoginService::setEnabled(bool enabled)
     if (ec)
         throw std::system_error(ec, entry_.parent_path().string());
     writeFileAtomically(entry_, "[Desktop Entry]\nType=Application\nName=sorvane\nComment=Every file, one gesture\n"
-                                "Exec=" + desktopExecArgument(executable_.string()) +
+                                "Exec=" +
+                                    desktopExecArgument(executable_.string()) +
                                     "\nIcon=sorvane\nTerminal=false\nNoDisplay=true\nX-GNOME-Autostart-enabled=true\n");
 }
 

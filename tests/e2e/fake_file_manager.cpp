@@ -23,7 +23,10 @@ namespace {
 
 class Log {
 public:
-    explicit Log(const QString& path) : file_(path) { file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text); }
+    explicit Log(const QString& path) : file_(path)
+    {
+        file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    }
     void write(const QString& line)
     {
         file_.write(line.toUtf8() + '\n');
@@ -44,7 +47,8 @@ public:
         setGridSize(QSize(120, 90));
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         for (const QString& file : files_)
-            addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), QUrl::fromLocalFile(file).fileName()));
+            addItem(
+                new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), QUrl::fromLocalFile(file).fileName()));
         selectAll();
         viewport()->installEventFilter(this);
     }
@@ -64,11 +68,12 @@ protected:
         if (event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
             QPoint global = press->globalPosition().toPoint();
-            log_.write(QStringLiteral("press %1 %2 %3 %4")
-                           .arg(int(press->button()))
-                           .arg(global.x())
-                           .arg(global.y())
-                           .arg(press->modifiers() & Qt::ShiftModifier ? QStringLiteral("shift") : QStringLiteral("-")));
+            log_.write(
+                QStringLiteral("press %1 %2 %3 %4")
+                    .arg(int(press->button()))
+                    .arg(global.x())
+                    .arg(global.y())
+                    .arg(press->modifiers() & Qt::ShiftModifier ? QStringLiteral("shift") : QStringLiteral("-")));
             // Keep every file selected whatever the click, as the tests expect.
             return true;
         }

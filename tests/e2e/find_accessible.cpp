@@ -65,16 +65,17 @@ int main(int argc, char** argv)
     }
     qint64 pid = QString::fromLocal8Bit(argv[1]).toLongLong();
     QString name = QString::fromUtf8(argv[2]);
-    QDBusMessage addressCall = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                              QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    QDBusMessage addressCall =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
     QDBusMessage address = QDBusConnection::sessionBus().call(addressCall);
     if (address.type() != QDBusMessage::ReplyMessage)
         return 1;
     QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().front().toString(), QStringLiteral("a11y"));
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
     std::optional<Element> app_;
-    for (const Element& candidate : children(bus, {QStringLiteral("org.a11y.atspi.Registry"),
-                                                   QStringLiteral("/org/a11y/atspi/accessible/root")})) {
+    for (const Element& candidate : children(
+             bus, {QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")})) {
         auto owner = call(bus, {QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")},
                           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
                           {candidate.service});

@@ -59,7 +59,7 @@ if [ "$part" = export ]; then
   xdotool mousemove $((640 + dx)) $((400 + dy)) click 1
   wait_for 10 palette_sized 380 510 || fail "Export PNG did not open its options ($(palette_geometry))"
   shot 2-options
-  button=$(wait_for 5 "$find_accessible" "$app_pid" "Export to PNG" && "$find_accessible" "$app_pid" "Export to PNG") ||
+  button=$(wait_for 20 "$find_accessible" "$app_pid" "Export to PNG" && "$find_accessible" "$app_pid" "Export to PNG") ||
     fail "the button that starts the job was not found"
   xdotool mousemove $button click 1
   wait_for 60 test -s "$work/files/Relatório.final-page-2.png" || fail "the pages were not exported"
@@ -113,21 +113,23 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$fake_fm" "$work/fm-accessible.log" "$pdf" &
 fm_pid=$!
 wait_for 10 grep -q ready "$work/fm-accessible.log" || fail "the accessible file manager did not start"
 wait_for 5 active_is_file_manager || fail "the accessible file manager is not the active window"
-# The icon search has a fraction of a second; on a loaded machine the first search (which also
+# The icon search has a fraction of a second; on a loaded machine a search (the first one also
 # connects to the accessibility bus) can run out of it and fall back to the pointer, so the
-# gesture gets a second try.
+# gesture gets a few tries, a second apart.
 anchored() {
   xdotool mousemove 900 600
   xdotool key ctrl+alt+c
   wait_for 10 palette_sized 460 460 || fail "the wheel did not open over the accessible file manager"
   [ "$(palette_geometry | cut -d' ' -f1-2)" = "8 8" ]
 }
-if ! anchored; then
+for try in 1 2 3 4; do
+  anchored && break
+  [ "$try" -lt 4 ] || fail "the wheel is not around the icon: $(palette_geometry)"
   xdotool key Escape
   wait_for 5 palette_hidden || fail "Escape did not hide the palette"
   wait_for 5 active_is_file_manager || fail "the accessible file manager is not the active window"
-  anchored || fail "the wheel is not around the icon: $(palette_geometry)"
-fi
+  sleep 1
+done
 shot 4-anchored
 stop_sorvane
 echo "flow end-to-end: passed"

@@ -14,8 +14,8 @@ void checkUtf8(std::string_view text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
-        if (sorvane::nextUtf8CodePoint(text, pos) == sorvane::replacementCharacter
-            && text.substr(start, 3) != "\xEF\xBF\xBD")
+        if (sorvane::nextUtf8CodePoint(text, pos) == sorvane::replacementCharacter &&
+            text.substr(start, 3) != "\xEF\xBF\xBD")
             std::abort();
     }
 }

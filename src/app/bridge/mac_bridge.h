@@ -28,8 +28,7 @@ public:
     // Calls a method with an optional argument map. The completion (may be empty) receives the
     // reply, a MethodCallError for an error reply, or a MethodMissingError when the host does
     // not implement the method.
-    void call(const std::string& method, std::optional<channel::Map> arguments = std::nullopt,
-              Completion done = {});
+    void call(const std::string& method, std::optional<channel::Map> arguments = std::nullopt, Completion done = {});
 
     // Installs the receiver of the host's events: only "event" calls whose argument is a map
     // with "version" 1 reach it. Every incoming call is answered with null.

@@ -82,8 +82,8 @@ void PaletteController::next()
 {
     if (std::any_of(jobs_.begin(), jobs_.end(), [](const ConversionJob& j) { return j.status == JobStatus::running; }))
         return;
-    auto queued = std::find_if(jobs_.begin(), jobs_.end(),
-                               [](const ConversionJob& j) { return j.status == JobStatus::queued; });
+    auto queued =
+        std::find_if(jobs_.begin(), jobs_.end(), [](const ConversionJob& j) { return j.status == JobStatus::queued; });
     if (queued == jobs_.end()) {
         stage_ = PaletteStage::finished;
         notifyListeners();

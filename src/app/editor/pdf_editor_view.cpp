@@ -52,7 +52,8 @@ PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : S
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    auto* folder = new PaletteButton(PaletteButton::Variant::outlined, texts::q(texts::saveFolder), this, Glyph::folder);
+    auto* folder =
+        new PaletteButton(PaletteButton::Variant::outlined, texts::q(texts::saveFolder), this, Glyph::folder);
     folder->setObjectName(QStringLiteral("editor-folder"));
     auto* save = new PaletteButton(PaletteButton::Variant::filled, texts::q(texts::saveNewPdf), this);
     save->setObjectName(QStringLiteral("editor-save"));
@@ -99,7 +100,7 @@ void PdfEditorView::refresh()
         const int position = firstIndex_ + i;
         const int page = order[static_cast<std::size_t>(position)];
         auto* tile = new PageTile(page, grid_);
-        tile->setActions({position > 0, position < count - 1, count > 1});
+        tile->setActions({position > 0, position<count - 1, count> 1});
         connect(tile, &PageTile::moveRequested, this,
                 [this, position](int delta) { controller_.movePage(position, delta); });
         connect(tile, &PageTile::rotateRequested, this, [this, page] { controller_.rotatePage(page); });
@@ -130,27 +131,27 @@ const PdfEditorView::Thumbnail& PdfEditorView::thumbnail(int page)
     // Sharp on this screen: the host renders at the pixel ratio and still fits 150 × 190 points.
     const double scale = devicePixelRatioF();
     QPointer<PdfEditorView> self(this);
-    controller_.bridge().thumbnail(controller_.files().front().path, page, scale,
-                                   [self, page, scale](CallOutcome outcome) {
-        if (!self)
-            return;
-        Thumbnail& done = self->thumbnails_[page];
-        QImage image;
-        if (!outcome.failed() && outcome.value().isBytes()) {
-            const auto& bytes = outcome.value().asBytes();
-            image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
-        }
-        if (image.isNull()) {
-            done.state = PageTile::Thumbnail::failed;
-        } else {
-            image.setDevicePixelRatio(scale);
-            done.state = PageTile::Thumbnail::ready;
-            done.image = image;
-        }
-        for (PageTile* tile : self->tiles_)
-            if (tile->page() == page)
-                self->showThumbnail(tile);
-    });
+    controller_.bridge().thumbnail(
+        controller_.files().front().path, page, scale, [self, page, scale](CallOutcome outcome) {
+            if (!self)
+                return;
+            Thumbnail& done = self->thumbnails_[page];
+            QImage image;
+            if (!outcome.failed() && outcome.value().isBytes()) {
+                const auto& bytes = outcome.value().asBytes();
+                image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+            }
+            if (image.isNull()) {
+                done.state = PageTile::Thumbnail::failed;
+            } else {
+                image.setDevicePixelRatio(scale);
+                done.state = PageTile::Thumbnail::ready;
+                done.image = image;
+            }
+            for (PageTile* tile : self->tiles_)
+                if (tile->page() == page)
+                    self->showThumbnail(tile);
+        });
     return entry;
 }
 

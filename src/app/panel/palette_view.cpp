@@ -88,9 +88,9 @@ QColor PaletteView::panelColor() const
 void PaletteView::rebuild()
 {
     const Screen wanted = screenFor(controller_);
-    const bool changed = !built_ || wanted != screen_ ||
-                         (body_ && wanted == Screen::jobs && body_->property("stage").toInt() !=
-                                                                 static_cast<int>(controller_.stage()));
+    const bool changed =
+        !built_ || wanted != screen_ ||
+        (body_ && wanted == Screen::jobs && body_->property("stage").toInt() != static_cast<int>(controller_.stage()));
     built_ = true;
     screen_ = wanted;
     if (wanted == Screen::wheel) {

@@ -15,8 +15,7 @@
 
 namespace sorvane::app {
 
-AppRoot::AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
-                       QWidget* parent)
+AppRoot::AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller, QWidget* parent)
     : QWidget(parent), bridge_(std::move(bridge)), controller_(std::move(controller)),
       target_(paletteTheme(desktopBrightness())), shown_(target_), animatedFrom_(target_),
       animation_(new QVariantAnimation(this))
@@ -37,9 +36,8 @@ AppRoot::AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteContr
     animation_->setDuration(target_.changeAnimationMs);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        applyTheme(blendTheme(animatedFrom_, target_, value.toDouble()));
-    });
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyTheme(blendTheme(animatedFrom_, target_, value.toDouble())); });
     connect(animation_, &QVariantAnimation::finished, this, [this] { applyTheme(target_); });
 
     // A new application palette is announced to the application object; top-level widgets are
@@ -75,8 +73,7 @@ Brightness AppRoot::desktopBrightness()
     }
 #endif
     // Without a reported scheme, a dark desktop shows itself by a dark window colour.
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::dark
-                                                                               : Brightness::light;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::dark : Brightness::light;
 }
 
 void AppRoot::changeEvent(QEvent* event)

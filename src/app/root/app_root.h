@@ -24,7 +24,7 @@ class AppRoot : public QWidget {
 
 public:
     AppRoot(std::unique_ptr<MacBridge> bridge, std::unique_ptr<PaletteController> controller,
-               QWidget* parent = nullptr);
+            QWidget* parent = nullptr);
     ~AppRoot() override;
 
     PaletteController& controller() const { return *controller_; }

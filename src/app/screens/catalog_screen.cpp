@@ -26,9 +26,10 @@ CatalogScreen::CatalogScreen(PaletteController& controller, QWidget* parent) : S
     top_ = new QVBoxLayout(top);
     top_->setContentsMargins(16, 12, 16, 8);
     top_->setSpacing(8);
-    sides_ = new SegmentedSwitch({Glyph::swapArrows, texts::q(texts::convertSide), QStringLiteral("catalog-formats")},
-                                 {Glyph::sliders, texts::q(texts::toolsSide), QStringLiteral("catalog-tools")},
-                                 [this](bool formats) { controller_.showCatalog(formats); }, top);
+    sides_ = new SegmentedSwitch(
+        {Glyph::swapArrows, texts::q(texts::convertSide), QStringLiteral("catalog-formats")},
+        {Glyph::sliders, texts::q(texts::toolsSide), QStringLiteral("catalog-tools")},
+        [this](bool formats) { controller_.showCatalog(formats); }, top);
     top_->addWidget(sides_);
     summary_ = new ElidedLabel({}, TextRole::small, top, secondaryText);
     summary_->setObjectName(QStringLiteral("catalog-summary"));

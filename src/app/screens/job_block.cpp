@@ -50,7 +50,8 @@ JobBlock::JobBlock(const ConversionJob& job, bool reduceMotion, QWidget* parent)
     : QWidget(parent), glyph_(new StatusGlyph(this)), name_(new ElidedLabel({}, TextRole::body, this)),
       status_(makeLabel({}, TextRole::small, this, secondaryText)), progress_(new ProgressLine(this, reduceMotion)),
       progressText_(makeLabel({}, TextRole::small, this, secondaryText)),
-      error_(makeLabel({}, TextRole::small, this, errorText)), outputs_(makeLabel({}, TextRole::small, this, secondaryText))
+      error_(makeLabel({}, TextRole::small, this, errorText)),
+      outputs_(makeLabel({}, TextRole::small, this, secondaryText))
 {
     setObjectName(QStringLiteral("job-") + QString::fromStdString(job.id));
     auto* column = new QVBoxLayout(this);
@@ -107,8 +108,8 @@ void JobBlock::display(const ConversionJob& job)
 {
     glyph_->setStatus(job.status);
     name_->setText(nameOf(job));
-    status_->setText(QString::fromUtf8(jobStatusName(job.status).data(),
-                                       static_cast<qsizetype>(jobStatusName(job.status).size())));
+    status_->setText(
+        QString::fromUtf8(jobStatusName(job.status).data(), static_cast<qsizetype>(jobStatusName(job.status).size())));
     const bool running = job.status == JobStatus::running;
     progress_->setVisible(running);
     progressText_->setVisible(running);

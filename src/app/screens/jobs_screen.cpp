@@ -49,8 +49,7 @@ private:
 JobsScreen::Headline JobsScreen::headlineFor(const PaletteController& controller)
 {
     if (controller.stage() == PaletteStage::working)
-        return {Glyph::sparklesCards, texts::q(texts::workingHeadline),
-                texts::q(texts::workingLine), false};
+        return {Glyph::sparklesCards, texts::q(texts::workingHeadline), texts::q(texts::workingLine), false};
     int failed = 0;
     int cancelled = 0;
     int completed = 0;

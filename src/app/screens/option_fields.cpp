@@ -93,9 +93,8 @@ QWidget* makeTextOption(PaletteController& controller, const std::string& key, c
     return box;
 }
 
-QWidget* makeCapabilityField(PaletteController& controller, const std::string& capabilityId,
-                             const channel::Map& field, QWidget* parent,
-                             std::vector<std::function<void()>>& refreshers)
+QWidget* makeCapabilityField(PaletteController& controller, const std::string& capabilityId, const channel::Map& field,
+                             QWidget* parent, std::vector<std::function<void()>>& refreshers)
 {
     const std::string key = textOf(field, "key");
     const std::string type = textOf(field, "type");

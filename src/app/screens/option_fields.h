@@ -28,9 +28,8 @@ QWidget* makeTextOption(PaletteController& controller, const std::string& key, c
 
 // The control of one capability field: a switch row for "bool", else a text field (numbers for
 // "number"). A switch adds a refresher that shows the option's current value.
-QWidget* makeCapabilityField(PaletteController& controller, const std::string& capabilityId,
-                             const channel::Map& field, QWidget* parent,
-                             std::vector<std::function<void()>>& refreshers);
+QWidget* makeCapabilityField(PaletteController& controller, const std::string& capabilityId, const channel::Map& field,
+                             QWidget* parent, std::vector<std::function<void()>>& refreshers);
 
 // The value as a text field shows it; null is empty.
 QString optionText(const channel::Value& value);

@@ -127,8 +127,8 @@ void OptionsScreen::build()
     QWidget* saveRow = makeInfoRow(texts::q(texts::saveTo), QString(), QStringLiteral("options-save-to"), content);
     saveTo_ = saveRow->findChild<ElidedLabel*>(QStringLiteral("options-save-to-value"));
     column->addWidget(saveRow);
-    auto* folder = new PaletteButton(PaletteButton::Variant::text, texts::q(texts::chooseAnotherFolder), content,
-                                     Glyph::folder);
+    auto* folder =
+        new PaletteButton(PaletteButton::Variant::text, texts::q(texts::chooseAnotherFolder), content, Glyph::folder);
     folder->setObjectName(QStringLiteral("options-folder"));
     connect(folder, &QAbstractButton::clicked, this, [this] { controller_.chooseFolder(); });
     column->addWidget(folder, 0, Qt::AlignLeft);

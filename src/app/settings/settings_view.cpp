@@ -71,18 +71,20 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
     shortcut_ = new QComboBox(content);
     shortcut_->setObjectName(QStringLiteral("settings-shortcut"));
     shortcut_->setAccessibleName(texts::q(texts::globalShortcut));
-    shortcut_->addItems({QStringLiteral("C"), QStringLiteral("X"), QStringLiteral("V"), QStringLiteral("F"),
-                         QStringLiteral("K")});
+    shortcut_->addItems(
+        {QStringLiteral("C"), QStringLiteral("X"), QStringLiteral("V"), QStringLiteral("F"), QStringLiteral("K")});
     shortcutRow->addWidget(shortcut_);
     connect(shortcut_, &QComboBox::activated, this, [this](int index) {
         controller_.updateSetting("setShortcut", channel::Map{{"key", shortcut_->itemText(index).toStdString()}});
     });
     shortcutStatus_ = smallText({}, content, "settings-shortcut-status");
     column->addWidget(shortcutStatus_);
-    column->addWidget(makeSwitchRow(texts::q(texts::gestureTitle), texts::q(texts::gestureSubtitle), gesture_, content));
+    column->addWidget(
+        makeSwitchRow(texts::q(texts::gestureTitle), texts::q(texts::gestureSubtitle), gesture_, content));
     gesture_->setObjectName(QStringLiteral("settings-gesture"));
-    connect(gesture_, &QAbstractButton::clicked, this,
-            [this](bool on) { controller_.updateSetting("setGesture", channel::Map{{"enabled", on}}); });
+    connect(gesture_, &QAbstractButton::clicked, this, [this](bool on) {
+        controller_.updateSetting("setGesture", channel::Map{{"enabled", on}});
+    });
     gestureStatus_ = smallText({}, content, "settings-gesture-status");
     column->addWidget(gestureStatus_);
 
@@ -110,8 +112,7 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
         open->setObjectName(QStringLiteral("settings-open-") + QString::fromLatin1(section));
         open->setAccessibleName(texts::q(texts::desktopSettings) + QStringLiteral(": ") + texts::q(description));
         const std::string name = section;
-        connect(open, &QAbstractButton::clicked, this,
-                [this, name] { controller_.openPermission(name); });
+        connect(open, &QAbstractButton::clicked, this, [this, name] { controller_.openPermission(name); });
         line->addWidget(open);
     }
     permissionState_ = smallText({}, content, "settings-permission-state");
@@ -145,13 +146,15 @@ void SettingsView::refresh()
                                                                          : texts::q(texts::checkingRegistration));
     gesture_->setChecked(isTrue(settings, "gesture"));
     gestureStatus_->setText(QString::fromStdString(text(settings, "gestureStatus", "Off")));
-    anchoring_->setText(texts::q(isTrue(permissions, "accessibility") ? texts::anchoringAllowed : texts::allowAnchoring));
+    anchoring_->setText(
+        texts::q(isTrue(permissions, "accessibility") ? texts::anchoringAllowed : texts::allowAnchoring));
     anchoring_->setAccessibleName(anchoring_->text());
     permissionState_->setText(
         QStringLiteral("Input Monitoring: ") +
         (isTrue(permissions, "inputMonitoring") ? QStringLiteral("allowed") : QStringLiteral("not allowed")) +
         QStringLiteral(" \u00B7 Accessibility: ") +
-        (isTrue(permissions, "accessibility") ? QStringLiteral("allowed") : QStringLiteral("not requested / not allowed")));
+        (isTrue(permissions, "accessibility") ? QStringLiteral("allowed")
+                                              : QStringLiteral("not requested / not allowed")));
 }
 
 } // namespace sorvane::app

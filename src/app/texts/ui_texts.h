@@ -52,8 +52,9 @@ inline constexpr Text pagesToExtract = "Pages to extract";
 inline constexpr Text pagesHint = "1-3, 5 (blank for all)";
 inline constexpr Text maximumSide = "Maximum width or height";
 inline constexpr Text resizeNote = "Keeps aspect ratio. Saves a PNG with metadata removed.";
-inline constexpr Text ocrNotice = "Exports recognized text, not a searchable PDF. Tesseract uses its default languages; "
-                                  "reading order and accuracy vary with scans and layouts.";
+inline constexpr Text ocrNotice =
+    "Exports recognized text, not a searchable PDF. Tesseract uses its default languages; "
+    "reading order and accuracy vary with scans and layouts.";
 inline constexpr Text extractTextNotice =
     "Uses the PDF\u2019s embedded text order. Columns and complex layouts may need cleanup.";
 inline constexpr Text processPrefix = "Process ";

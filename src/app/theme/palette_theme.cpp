@@ -4,7 +4,6 @@
 
 #include <QFontDatabase>
 
-
 namespace sorvane::app {
 
 namespace {
@@ -161,20 +160,34 @@ PaletteTheme blendTheme(const PaletteTheme& from, const PaletteTheme& to, double
     PaletteTheme out = to;
     // Every colour field of the scheme, blended in place.
     static constexpr QColor ColorScheme::*roles[] = {
-        &ColorScheme::primary,          &ColorScheme::onPrimary,
-        &ColorScheme::primaryContainer, &ColorScheme::onPrimaryContainer,
-        &ColorScheme::secondary,        &ColorScheme::onSecondary,
-        &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer,
-        &ColorScheme::tertiary,         &ColorScheme::onTertiary,
-        &ColorScheme::tertiaryContainer, &ColorScheme::onTertiaryContainer,
-        &ColorScheme::error,            &ColorScheme::onError,
-        &ColorScheme::errorContainer,   &ColorScheme::onErrorContainer,
-        &ColorScheme::surface,          &ColorScheme::onSurface,
-        &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh,
-        &ColorScheme::surfaceVariant,   &ColorScheme::onSurfaceVariant,
-        &ColorScheme::outline,          &ColorScheme::outlineVariant,
-        &ColorScheme::inverseSurface,   &ColorScheme::onInverseSurface,
-        &ColorScheme::inversePrimary,   &ColorScheme::shadow,
+        &ColorScheme::primary,
+        &ColorScheme::onPrimary,
+        &ColorScheme::primaryContainer,
+        &ColorScheme::onPrimaryContainer,
+        &ColorScheme::secondary,
+        &ColorScheme::onSecondary,
+        &ColorScheme::secondaryContainer,
+        &ColorScheme::onSecondaryContainer,
+        &ColorScheme::tertiary,
+        &ColorScheme::onTertiary,
+        &ColorScheme::tertiaryContainer,
+        &ColorScheme::onTertiaryContainer,
+        &ColorScheme::error,
+        &ColorScheme::onError,
+        &ColorScheme::errorContainer,
+        &ColorScheme::onErrorContainer,
+        &ColorScheme::surface,
+        &ColorScheme::onSurface,
+        &ColorScheme::surfaceContainer,
+        &ColorScheme::surfaceContainerHigh,
+        &ColorScheme::surfaceVariant,
+        &ColorScheme::onSurfaceVariant,
+        &ColorScheme::outline,
+        &ColorScheme::outlineVariant,
+        &ColorScheme::inverseSurface,
+        &ColorScheme::onInverseSurface,
+        &ColorScheme::inversePrimary,
+        &ColorScheme::shadow,
         &ColorScheme::scrim,
     };
     for (auto role : roles)

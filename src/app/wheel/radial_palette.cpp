@@ -33,8 +33,7 @@ bool sameIds(const std::vector<ConversionAction>& a, const std::vector<Conversio
 } // namespace
 
 RadialPalette::RadialPalette(PaletteController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), nameBox_(new WheelNameBox(this)),
-      messageBox_(new WheelMessageBox(this))
+    : QWidget(parent), controller_(controller), nameBox_(new WheelNameBox(this)), messageBox_(new WheelMessageBox(this))
 {
     setObjectName(QStringLiteral("radial-palette"));
     setFocusPolicy(Qt::StrongFocus);
@@ -61,7 +60,8 @@ RadialPalette::RadialPalette(PaletteController& controller, QWidget* parent)
 
     QLineEdit* field = nameBox_->searchField();
     field->installEventFilter(this);
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& query) { controller_.search(query.toStdString()); });
+    connect(field, &QLineEdit::textEdited, this,
+            [this](const QString& query) { controller_.search(query.toStdString()); });
     connect(field, &QLineEdit::returnPressed, this, [this] {
         // Submitting picks the first registry action that matches; with none it does nothing.
         auto found = controller_.actions();
@@ -98,8 +98,8 @@ void RadialPalette::rebuild()
     }
 
     const auto& files = controller_.files();
-    QString title = files.size() == 1 ? text(files.front().name)
-                                      : QString::number(files.size()) + texts::q(texts::filesSelected);
+    QString title =
+        files.size() == 1 ? text(files.front().name) : QString::number(files.size()) + texts::q(texts::filesSelected);
     QString detail;
     if (!controller_.query().empty() && controller_.actions().empty())
         detail = texts::q(texts::noMatchingAction);
@@ -173,7 +173,8 @@ void RadialPalette::rebuildEntries()
         auto* label = new WheelLabel(glyphFor(entry.icon), text(registry::wheelLabel(entry.id)), this);
         label->setObjectName(QStringLiteral("radial-label-") + text(entry.id));
         labels_.push_back(label);
-        activity_.push_back(new Fader(0.0, 120, [this, i] { updateSegment(i); }, this));
+        activity_.push_back(new Fader(
+            0.0, 120, [this, i] { updateSegment(i); }, this));
         segment->show();
         label->show();
     }

@@ -17,8 +17,8 @@ QColor mixColor(const QColor& a, const QColor& b, double t)
     auto mix = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
     QColor from = a.toRgb();
     QColor to = b.toRgb();
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
 }
 
 WheelColors WheelColors::from(const QPalette& palette, bool opaque)

@@ -15,9 +15,9 @@ struct WheelColors {
     QColor glassStart, glassEnd;   // the diagonal fill of a segment at rest
     QColor activeStart, activeEnd; // the same, tinted, for the active segment
     QColor edge, activeEdge;
-    QColor box;                    // name box, message box
+    QColor box; // name box, message box
     QColor rimOuter, rimInner;
-    QColor disc;                   // the opaque backdrop when the window cannot be translucent
+    QColor disc; // the opaque backdrop when the window cannot be translucent
 
     // opaque: reduced transparency, or a window that cannot show see-through pixels.
     static WheelColors from(const QPalette& palette, bool opaque);

@@ -40,7 +40,8 @@ QStringList wrapTwoLines(const QString& text, const QFont& font, double width)
 } // namespace
 
 WheelLabel::WheelLabel(Glyph glyph, const QString& label, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), label_(label), opacity_(new Fader(1.0, 110, [this] { update(); }, this))
+    : QWidget(parent), glyph_(glyph), label_(label), opacity_(new Fader(
+                                                         1.0, 110, [this] { update(); }, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(98, 60);
@@ -110,7 +111,8 @@ void WheelLabel::paintLabel(QPainter& painter)
     const double iconSide = active_ ? 24 : 21;
     const double keyHeight = parts.key.isEmpty() ? 0 : keyCapSize(parts.key, font()).height();
     const double gap = 4;
-    const double block = iconSide + gap + static_cast<double>(lines.size()) * lineHeight + (keyHeight > 0 ? keyHeight + 2 : 0);
+    const double block =
+        iconSide + gap + static_cast<double>(lines.size()) * lineHeight + (keyHeight > 0 ? keyHeight + 2 : 0);
     double y = (height() - block) / 2;
 
     paintGlyph(painter, glyph_, QRectF((width() - iconSide) / 2, y, iconSide, iconSide),

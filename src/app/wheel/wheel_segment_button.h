@@ -21,8 +21,8 @@ public:
         std::function<void(int)> pressedChanged;
     };
 
-    WheelSegmentButton(int index, const QString& id, const QString& title, const QString& subtitle,
-                       Hooks hooks, QWidget* parent);
+    WheelSegmentButton(int index, const QString& id, const QString& title, const QString& subtitle, Hooks hooks,
+                       QWidget* parent);
 
     int index() const { return index_; }
     // Places the button over the segment's path (in the parent's coordinates).

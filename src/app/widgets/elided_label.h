@@ -11,8 +11,8 @@ class ElidedLabel : public QWidget {
     Q_OBJECT
 
 public:
-    ElidedLabel(const QString& text, TextRole role, QWidget* parent,
-                QPalette::ColorRole color = QPalette::WindowText, Qt::Alignment alignment = Qt::AlignLeft);
+    ElidedLabel(const QString& text, TextRole role, QWidget* parent, QPalette::ColorRole color = QPalette::WindowText,
+                Qt::Alignment alignment = Qt::AlignLeft);
 
     QString text() const { return text_; }
     void setText(const QString& text);

@@ -231,8 +231,14 @@ const std::array<std::pair<Glyph, Builder>, 34>& builders()
              line(o.stroke, 4.5, 12, 19, 12);
              polyline(o.stroke, {{13, 6}, {19, 12}, {13, 18}});
          }},
-        {Glyph::chevronLeft, [](Outline& o) { polyline(o.stroke, {{14.5, 5.5}, {8, 12}, {14.5, 18.5}}); }},
-        {Glyph::chevronRight, [](Outline& o) { polyline(o.stroke, {{9.5, 5.5}, {16, 12}, {9.5, 18.5}}); }},
+        {Glyph::chevronLeft,
+         [](Outline& o) {
+             polyline(o.stroke, {{14.5, 5.5}, {8, 12}, {14.5, 18.5}});
+         }},
+        {Glyph::chevronRight,
+         [](Outline& o) {
+             polyline(o.stroke, {{9.5, 5.5}, {16, 12}, {9.5, 18.5}});
+         }},
         {Glyph::padlock,
          [](Outline& o) {
              frame(o.stroke, 5, 10.5, 14, 10, 2.2);
@@ -322,7 +328,10 @@ const std::array<std::pair<Glyph, Builder>, 34>& builders()
              ring(o.stroke);
              polyline(o.stroke, {{8, 12.3}, {10.8, 15}, {16, 9.6}});
          }},
-        {Glyph::check, [](Outline& o) { polyline(o.stroke, {{5, 12.5}, {9.5, 17}, {19, 7}}); }},
+        {Glyph::check,
+         [](Outline& o) {
+             polyline(o.stroke, {{5, 12.5}, {9.5, 17}, {19, 7}});
+         }},
         {Glyph::documentOutline, [](Outline& o) { document(o.stroke); }},
         {Glyph::brokenImage,
          [](Outline& o) {

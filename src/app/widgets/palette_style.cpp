@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -69,8 +69,8 @@ public:
         const int handle = range > 0 ? std::max(32, static_cast<int>(static_cast<long long>(length) * bar->pageStep /
                                                                      (range + bar->pageStep)))
                                      : length;
-        const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
-                                                  bar->upsideDown);
+        const int start =
+            sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle, bar->upsideDown);
         auto span = [&](int from, int size) {
             return vertical ? QRect(r.left(), r.top() + from, r.width(), size)
                             : QRect(r.left() + from, r.top(), size, r.height());

@@ -66,8 +66,7 @@ void ProgressLine::paintEvent(QPaintEvent*)
     if (indeterminate()) {
         // A third of the track sweeping across; still and centred when motion is reduced.
         const double length = track.width() / 3;
-        const double start = reduceMotion_ ? (track.width() - length) / 2
-                                           : -length + phase_ * (track.width() + length);
+        const double start = reduceMotion_ ? (track.width() - length) / 2 : -length + phase_ * (track.width() + length);
         bar = QRectF(start, 0, length, track.height()).intersected(track);
     } else {
         bar.setWidth(track.width() * fraction());

@@ -49,7 +49,8 @@ protected:
         const QFontMetricsF metrics(font());
         const double glyphSide = 17;
         const QSizeF cap = hint.key.isEmpty() ? QSizeF() : keyCapSize(hint.key, font());
-        const double contentWidth = glyphSide + 7 + metrics.horizontalAdvance(hint.words) + (cap.isEmpty() ? 0 : 6 + cap.width());
+        const double contentWidth =
+            glyphSide + 7 + metrics.horizontalAdvance(hint.words) + (cap.isEmpty() ? 0 : 6 + cap.width());
         double x = (width() - contentWidth) / 2;
         const double midY = height() / 2.0;
         paintGlyph(painter, glyph_, QRectF(x, midY - glyphSide / 2, glyphSide, glyphSide), color);

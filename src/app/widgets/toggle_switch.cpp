@@ -26,7 +26,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const bool on = isChecked();
     QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
     const double radius = track.height() / 2;
-    QColor trackFill = on ? p.color(QPalette::Active, QPalette::Highlight) : p.color(QPalette::Active, QPalette::Button);
+    QColor trackFill =
+        on ? p.color(QPalette::Active, QPalette::Highlight) : p.color(QPalette::Active, QPalette::Button);
     QColor edge = on ? trackFill : p.color(QPalette::Active, QPalette::Mid);
     if (!isEnabled()) {
         trackFill.setAlphaF(0.38f);
@@ -38,7 +39,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 
     const double thumb = on ? track.height() - 6 : track.height() - 9;
     QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
-    QColor thumbFill = on ? p.color(QPalette::Active, QPalette::HighlightedText) : p.color(QPalette::Active, QPalette::Mid);
+    QColor thumbFill =
+        on ? p.color(QPalette::Active, QPalette::HighlightedText) : p.color(QPalette::Active, QPalette::Mid);
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbFill);
     painter.drawEllipse(centre, thumb / 2, thumb / 2);

@@ -119,12 +119,9 @@ void Bridge::send(const std::string& type, Map payload)
 Map Bridge::settings() const
 {
     return {
-        {"permissions", services_.permissions->state()},
-        {"shortcutKey", services_.shortcut->key()},
-        {"shortcutStatus", services_.shortcut->status()},
-        {"gesture", services_.gesture->enabled()},
-        {"gestureStatus", services_.gesture->status()},
-        {"loginStatus", loginStatusText(services_.login->status())},
+        {"permissions", services_.permissions->state()},  {"shortcutKey", services_.shortcut->key()},
+        {"shortcutStatus", services_.shortcut->status()}, {"gesture", services_.gesture->enabled()},
+        {"gestureStatus", services_.gesture->status()},   {"loginStatus", loginStatusText(services_.login->status())},
     };
 }
 

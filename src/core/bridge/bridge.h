@@ -49,7 +49,8 @@ public:
     static constexpr const char* channelName = "app.sorvane/bridge.v1";
     static constexpr std::int64_t protocolVersion = 1;
     static constexpr std::size_t maxSelection = 100;
-    static constexpr const char* initialMessage = "Select a file in the file manager and use the shortcut, or drop it here.";
+    static constexpr const char* initialMessage =
+        "Select a file in the file manager and use the shortcut, or drop it here.";
     static constexpr const char* emptyMessage = "Choose or drop a file to get started.";
     static constexpr const char* tooManyMessage = "Select at most 100 files.";
     static constexpr const char* gestureMessage =

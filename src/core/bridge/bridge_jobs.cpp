@@ -57,8 +57,7 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
     EngineService* engine = services_.engine.get();
     std::weak_ptr<Bridge> weak = weak_from_this();
     MainQueue* mainQueue = &mainQueue_;
-    worker_.async([engine, weak, mainQueue, jobId = *id, jobAction = *action, inputs, destination, options,
-                   token] {
+    worker_.async([engine, weak, mainQueue, jobId = *id, jobAction = *action, inputs, destination, options, token] {
         auto start = std::chrono::steady_clock::now();
         auto toMain = [weak, mainQueue](std::function<void(Bridge&)> work) {
             mainQueue->post([weak, work = std::move(work)] {
@@ -71,8 +70,8 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
                 self.send("jobProgress", Map{{"id", jobId}, {"completed", completed}, {"total", total}});
             });
         };
-        JobOutcome outcome = JobOutcome::of(
-            [&] { return engine->run(jobAction, inputs, destination, options, *token, progress); });
+        JobOutcome outcome =
+            JobOutcome::of([&] { return engine->run(jobAction, inputs, destination, options, *token, progress); });
         toMain([jobId, outcome = std::move(outcome), start](Bridge& self) {
             self.active_.reset();
             self.send("jobCompleted", outcome.completionEvent(jobId, secondsSince(start)));
@@ -131,9 +130,7 @@ bool Bridge::prepareToQuit(std::function<void()> completion)
     active_->second->cancel();
     // The worker is serial: this step runs only after the job body has returned.
     MainQueue* mainQueue = &mainQueue_;
-    worker_.async([mainQueue, completion = std::move(completion)] {
-        mainQueue->post([completion] { completion(); });
-    });
+    worker_.async([mainQueue, completion = std::move(completion)] { mainQueue->post([completion] { completion(); }); });
     return true;
 }
 

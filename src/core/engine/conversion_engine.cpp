@@ -71,7 +71,10 @@ std::filesystem::path resolveOutputFolder(const std::optional<std::filesystem::p
 
 ConversionEngine::ConversionEngine(EngineSettings settings) : settings_(std::move(settings)) {}
 
-FileInfo ConversionEngine::inspect(const std::filesystem::path& file) { return FileInspector::inspect(file); }
+FileInfo ConversionEngine::inspect(const std::filesystem::path& file)
+{
+    return FileInspector::inspect(file);
+}
 
 std::vector<FileCapability> ConversionEngine::formats(const std::vector<FileInfo>& files)
 {
@@ -113,8 +116,8 @@ std::vector<std::filesystem::path> ConversionEngine::run(const std::string& acti
     const InputNouns nouns = nounsOf(native->input);
     for (const FileInfo& file : files) {
         if (file.kind != inputKindName(native->input))
-            throw ConversionFailure::message(std::string("All selected files must be ") + nouns.many
-                                             + " for this action.");
+            throw ConversionFailure::message(std::string("All selected files must be ") + nouns.many +
+                                             " for this action.");
     }
     if (native->singleInput && inputs.size() != 1)
         throw ConversionFailure::message(std::string("Select one ") + nouns.one + " for this action.");

@@ -51,6 +51,9 @@ private:
 };
 
 // The file name of an input without its extension ("Relatório.final" for Relatório.final.pdf).
-inline std::string stemOf(const std::filesystem::path& input) { return input.stem().string(); }
+inline std::string stemOf(const std::filesystem::path& input)
+{
+    return input.stem().string();
+}
 
 } // namespace sorvane

@@ -68,7 +68,7 @@ std::optional<std::vector<std::int64_t>> optionIntegerList(const channel::Map& o
 }
 
 std::optional<std::vector<std::pair<std::string, std::int64_t>>> optionIntegerMap(const channel::Map& options,
-                                                                                   std::string_view key)
+                                                                                  std::string_view key)
 {
     const channel::Value* value = find(options, key);
     if (value == nullptr || !value->isMap())

@@ -19,6 +19,6 @@ std::optional<std::int64_t> optionInteger(const channel::Map& options, std::stri
 std::optional<std::vector<std::int64_t>> optionIntegerList(const channel::Map& options, std::string_view key);
 // A map whose every value is an integer; absent when any value is not.
 std::optional<std::vector<std::pair<std::string, std::int64_t>>> optionIntegerMap(const channel::Map& options,
-                                                                                   std::string_view key);
+                                                                                  std::string_view key);
 
 } // namespace sorvane

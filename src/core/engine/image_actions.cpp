@@ -67,8 +67,7 @@ std::optional<ImageSource> openInputImage(const std::filesystem::path& file)
 
 Bitmap loadImage(const std::filesystem::path& file, long long maxDimension)
 {
-    return decodeBounded(file, maxDimension,
-                         [](const ImageSource& source, int bound) { return source.decode(bound); });
+    return decodeBounded(file, maxDimension, [](const ImageSource& source, int bound) { return source.decode(bound); });
 }
 
 DecodedImage loadImageForEncoding(const std::filesystem::path& file, long long maxDimension)
@@ -106,7 +105,8 @@ void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
         pixels += static_cast<double>(size.width) * static_cast<double>(size.height);
     }
     if (pixels > maxCombinedPixels)
-        throw ConversionFailure::message("Combined images exceed 40 megapixels. Resize them first or combine fewer images.");
+        throw ConversionFailure::message(
+            "Combined images exceed 40 megapixels. Resize them first or combine fewer images.");
 }
 
 void encodeImages(EngineJob& job, bool jpeg, long long bound)

@@ -18,7 +18,10 @@ namespace sorvane {
 
 namespace {
 
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
+[[noreturn]] void throwErrno()
+{
+    throw std::system_error(errno, std::generic_category());
+}
 
 // Writes the bytes to a temporary name and renames it into place, so a staged file is either
 // complete or absent. The mode is the usual one for new files (the umask applies): the placed
@@ -86,7 +89,8 @@ void JobWorkspace::stage(std::span<const std::uint8_t> bytes, const std::string&
         throw ConversionFailure::message("The conversion produced an empty file.");
     stagedBytes_ += bytes.size();
     if (stagedBytes_ > budget_)
-        throw ConversionFailure::message("This job exceeds the 1 GB output safety limit. Process fewer pages or files.");
+        throw ConversionFailure::message(
+            "This job exceeds the 1 GB output safety limit. Process fewer pages or files.");
     const std::filesystem::path file = path_ / Uuid::random().text();
     writeAtomically(file, bytes);
     staged_.push_back(StagedOutput{file, name});
@@ -99,8 +103,8 @@ void JobWorkspace::stagePDF(const std::string& name, const PdfDocument& document
     if (bytes.empty())
         throw unverified();
     const std::optional<PdfDocument> reopened = PdfDocument::open(bytes);
-    if (!reopened || reopened->isLocked() || reopened->pageCount() != document.pageCount()
-        || reopened->pageCount() == 0) {
+    if (!reopened || reopened->isLocked() || reopened->pageCount() != document.pageCount() ||
+        reopened->pageCount() == 0) {
         throw unverified();
     }
     stage(bytes, name, token);

@@ -27,43 +27,89 @@ ActionOption checkedPageRange()
 
 ActionOption quality()
 {
-    return {.key = "quality", .kind = OptionKind::number, .label = "Quality from 0 to 1 (above 1 counts as 1)",
-            .defaultValue = 0.9, .minimum = 0.0, .maximum = 1.0};
+    return {.key = "quality",
+            .kind = OptionKind::number,
+            .label = "Quality from 0 to 1 (above 1 counts as 1)",
+            .defaultValue = 0.9,
+            .minimum = 0.0,
+            .maximum = 1.0};
 }
 
 const std::vector<NativeAction>& table()
 {
     constexpr std::int64_t pages = ConversionEngine::maxJobPages;
     static const std::vector<NativeAction> rows{
-        {.id = "pdf_png", .input = InputKind::pdf, .workLimit = pages, .options = {checkedPageRange(), quality()},
+        {.id = "pdf_png",
+         .input = InputKind::pdf,
+         .workLimit = pages,
+         .options = {checkedPageRange(), quality()},
          .run = [](EngineJob& job) { exportPages(job, false); }},
-        {.id = "pdf_jpeg", .input = InputKind::pdf, .workLimit = pages, .options = {checkedPageRange(), quality()},
+        {.id = "pdf_jpeg",
+         .input = InputKind::pdf,
+         .workLimit = pages,
+         .options = {checkedPageRange(), quality()},
          .run = [](EngineJob& job) { exportPages(job, true); }},
-        {.id = "merge_pdf", .input = InputKind::pdf, .workLimit = ConversionEngine::maxMergePages,
-         .options = {checkedPageRange()}, .run = mergePages},
-        {.id = "split_pdf", .input = InputKind::pdf, .singleInput = true, .workLimit = pages,
-         .options = {pageRange("Pages to keep, such as 1-3, 5 (empty: every page)")}, .run = splitPages},
-        {.id = "rotate_pdf", .input = InputKind::pdf, .workLimit = pages, .options = {checkedPageRange()},
+        {.id = "merge_pdf",
+         .input = InputKind::pdf,
+         .workLimit = ConversionEngine::maxMergePages,
+         .options = {checkedPageRange()},
+         .run = mergePages},
+        {.id = "split_pdf",
+         .input = InputKind::pdf,
+         .singleInput = true,
+         .workLimit = pages,
+         .options = {pageRange("Pages to keep, such as 1-3, 5 (empty: every page)")},
+         .run = splitPages},
+        {.id = "rotate_pdf",
+         .input = InputKind::pdf,
+         .workLimit = pages,
+         .options = {checkedPageRange()},
          .run = rotatePages},
-        {.id = "edit_pdf", .input = InputKind::pdf, .singleInput = true, .workLimit = pages,
-         .options = {{.key = "pages", .kind = OptionKind::pageList,
+        {.id = "edit_pdf",
+         .input = InputKind::pdf,
+         .singleInput = true,
+         .workLimit = pages,
+         .options = {{.key = "pages",
+                      .kind = OptionKind::pageList,
                       .label = "Pages in their new order (absent: every page)"},
-                     {.key = "rotations", .kind = OptionKind::pageRotations,
+                     {.key = "rotations",
+                      .kind = OptionKind::pageRotations,
                       .label = "Quarter turns in degrees by page (absent: none)"}},
          .run = editPages},
-        {.id = "extract_text", .input = InputKind::pdf, .workLimit = pages, .options = {checkedPageRange()},
+        {.id = "extract_text",
+         .input = InputKind::pdf,
+         .workLimit = pages,
+         .options = {checkedPageRange()},
          .run = extractText},
-        {.id = "ocr", .input = InputKind::pdf, .workLimit = pages, .options = {checkedPageRange()},
+        {.id = "ocr",
+         .input = InputKind::pdf,
+         .workLimit = pages,
+         .options = {checkedPageRange()},
          .run = recognizeText},
-        {.id = "image_png", .input = InputKind::image, .workLimit = pages, .options = {quality()},
+        {.id = "image_png",
+         .input = InputKind::image,
+         .workLimit = pages,
+         .options = {quality()},
          .run = [](EngineJob& job) { encodeImages(job, false, maxDecodeDimension); }},
-        {.id = "image_jpeg", .input = InputKind::image, .workLimit = pages, .options = {quality()},
+        {.id = "image_jpeg",
+         .input = InputKind::image,
+         .workLimit = pages,
+         .options = {quality()},
          .run = [](EngineJob& job) { encodeImages(job, true, maxDecodeDimension); }},
-        {.id = "images_pdf", .input = InputKind::image, .workLimit = pages, .check = checkCombinedPixels,
+        {.id = "images_pdf",
+         .input = InputKind::image,
+         .workLimit = pages,
+         .check = checkCombinedPixels,
          .run = combineImages},
-        {.id = "resize", .input = InputKind::image, .workLimit = pages,
-         .options = {{.key = "maxDimension", .kind = OptionKind::integer, .label = "Longest side in pixels",
-                      .defaultValue = 1600, .minimum = minDecodeDimension, .maximum = maxDecodeDimension},
+        {.id = "resize",
+         .input = InputKind::image,
+         .workLimit = pages,
+         .options = {{.key = "maxDimension",
+                      .kind = OptionKind::integer,
+                      .label = "Longest side in pixels",
+                      .defaultValue = 1600,
+                      .minimum = minDecodeDimension,
+                      .maximum = maxDecodeDimension},
                      quality()},
          .run = [](EngineJob& job) { encodeImages(job, false, job.integer("maxDimension")); }},
     };
@@ -89,7 +135,10 @@ std::string_view optionKindName(OptionKind kind)
     return "text";
 }
 
-std::string_view inputKindName(InputKind kind) { return kind == InputKind::pdf ? "pdf" : "image"; }
+std::string_view inputKindName(InputKind kind)
+{
+    return kind == InputKind::pdf ? "pdf" : "image";
+}
 
 const ActionOption* NativeAction::option(std::string_view key) const
 {
@@ -97,7 +146,10 @@ const ActionOption* NativeAction::option(std::string_view key) const
     return found == options.end() ? nullptr : &*found;
 }
 
-std::span<const NativeAction> nativeActions() { return table(); }
+std::span<const NativeAction> nativeActions()
+{
+    return table();
+}
 
 const NativeAction* findNativeAction(std::string_view id)
 {

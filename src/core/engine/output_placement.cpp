@@ -50,7 +50,8 @@ std::filesystem::path promote(const std::filesystem::path& staged, const std::st
     throw ConversionFailure::message("Too many output filename collisions. Choose another folder.");
 }
 
-std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged, const std::filesystem::path& folder,
+std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged,
+                                            const std::filesystem::path& folder,
                                             const std::vector<std::filesystem::path>& sources,
                                             const CancellationToken& token,
                                             const std::function<void(const std::filesystem::path&)>& placed)

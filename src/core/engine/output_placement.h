@@ -22,7 +22,8 @@ std::filesystem::path promote(const std::filesystem::path& staged, const std::st
 // Places every staged result in staging order, checking the token before each. On cancellation
 // or any failure the results already placed are removed again before the failure is thrown.
 // `placed` is told of each placed file (tests use it to cancel half way).
-std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged, const std::filesystem::path& folder,
+std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged,
+                                            const std::filesystem::path& folder,
                                             const std::vector<std::filesystem::path>& sources,
                                             const CancellationToken& token,
                                             const std::function<void(const std::filesystem::path&)>& placed = {});

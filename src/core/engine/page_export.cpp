@@ -25,10 +25,7 @@ struct PendingPage {
 
 class PageExporter {
 public:
-    PageExporter(EngineJob& job, bool jpeg)
-        : job_(job), jpeg_(jpeg), quality_(job.number("quality"))
-    {
-    }
+    PageExporter(EngineJob& job, bool jpeg) : job_(job), jpeg_(jpeg), quality_(job.number("quality")) {}
 
     // Waits for the page still being encoded, so no helper thread outlives the job.
     ~PageExporter()

@@ -15,8 +15,8 @@ namespace sorvane {
 Bitmap renderPage(const PdfPage& page, double scale)
 {
     const PdfRect box = page.mediaBox();
-    if (!(std::isfinite(box.width) && std::isfinite(box.height) && box.width > 0 && box.height > 0)
-        || box.width * box.height * scale * scale > maxRenderPixels) {
+    if (!(std::isfinite(box.width) && std::isfinite(box.height) && box.width > 0 && box.height > 0) ||
+        box.width * box.height * scale * scale > maxRenderPixels) {
         throw ConversionFailure::message("This page exceeds the 40 megapixel rendering limit.");
     }
     try {

@@ -75,9 +75,18 @@ void copyPages(EngineJob& job, PageCopy mode)
 
 } // namespace
 
-void rotatePages(EngineJob& job) { copyPages(job, PageCopy::rotate); }
-void mergePages(EngineJob& job) { copyPages(job, PageCopy::merge); }
-void splitPages(EngineJob& job) { copyPages(job, PageCopy::split); }
+void rotatePages(EngineJob& job)
+{
+    copyPages(job, PageCopy::rotate);
+}
+void mergePages(EngineJob& job)
+{
+    copyPages(job, PageCopy::merge);
+}
+void splitPages(EngineJob& job)
+{
+    copyPages(job, PageCopy::split);
+}
 
 void editPages(EngineJob& job)
 {

@@ -71,14 +71,19 @@ void readText(EngineJob& job, bool ocr)
         }
         job.token.check();
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        job.workspace.stage(std::span(bytes, text.size()), stemOf(input) + (ocr ? "-ocr.txt" : "-text.txt"),
-                            job.token);
+        job.workspace.stage(std::span(bytes, text.size()), stemOf(input) + (ocr ? "-ocr.txt" : "-text.txt"), job.token);
     }
 }
 
 } // namespace
 
-void extractText(EngineJob& job) { readText(job, false); }
-void recognizeText(EngineJob& job) { readText(job, true); }
+void extractText(EngineJob& job)
+{
+    readText(job, false);
+}
+void recognizeText(EngineJob& job)
+{
+    readText(job, true);
+}
 
 } // namespace sorvane

@@ -80,8 +80,8 @@ WorkspaceOwner WorkspaceOwner::current()
 
 std::string WorkspaceOwner::text() const
 {
-    return "host=" + host + "\nboot=" + boot + "\npidns=" + pidNamespace + "\npid=" + std::to_string(pid)
-           + "\nstart=" + std::to_string(startTime) + "\n";
+    return "host=" + host + "\nboot=" + boot + "\npidns=" + pidNamespace + "\npid=" + std::to_string(pid) +
+           "\nstart=" + std::to_string(startTime) + "\n";
 }
 
 std::optional<WorkspaceOwner> WorkspaceOwner::parse(std::string_view text)
@@ -136,9 +136,12 @@ bool WorkspaceOwner::isGone() const
         return true;
     std::uint64_t running = 0;
     switch (startTimeOf(pid, running)) {
-    case Lookup::missing: return true;
-    case Lookup::found: return running != startTime;
-    case Lookup::unknown: return false;
+    case Lookup::missing:
+        return true;
+    case Lookup::found:
+        return running != startTime;
+    case Lookup::unknown:
+        return false;
     }
     return false;
 }

@@ -62,13 +62,20 @@ const std::map<std::string, Names, std::less<>>& severalFileTools()
 const std::map<std::string, std::string, std::less<>>& labels()
 {
     static const std::map<std::string, std::string, std::less<>> table{
-        {"jpg", "JPEG"},          {"docx", "Word"},
-        {"pptx", "PowerPoint"},   {"xlsx", "Excel"},
-        {"md", "Markdown"},       {"txt", "Plain text"},
-        {"gz", "GZIP"},           {"background", "Add background"},
-        {"organize", "Organize pages"}, {"pdf", "PDF"},
-        {"collage", "Collage"},   {"create_pdf", "Create PDF"},
-        {"merge", "Merge PDFs"},  {"join", "Join videos"},
+        {"jpg", "JPEG"},
+        {"docx", "Word"},
+        {"pptx", "PowerPoint"},
+        {"xlsx", "Excel"},
+        {"md", "Markdown"},
+        {"txt", "Plain text"},
+        {"gz", "GZIP"},
+        {"background", "Add background"},
+        {"organize", "Organize pages"},
+        {"pdf", "PDF"},
+        {"collage", "Collage"},
+        {"create_pdf", "Create PDF"},
+        {"merge", "Merge PDFs"},
+        {"join", "Join videos"},
     };
     return table;
 }
@@ -165,7 +172,10 @@ bool contains(const Range& range, std::string_view value)
     return std::find(std::begin(range), std::end(range), value) != std::end(range);
 }
 
-bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set) { return contains(set, value); }
+bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set)
+{
+    return contains(set, value);
+}
 
 std::string upper(std::string text)
 {
@@ -213,7 +223,10 @@ const Names& namesFor(const std::map<std::string, Names, std::less<>>& table, st
     return it == table.end() ? none : it->second;
 }
 
-bool found(const std::string& tool) { return LocalToolchain::find(tool).has_value(); }
+bool found(const std::string& tool)
+{
+    return LocalToolchain::find(tool).has_value();
+}
 
 std::string missingToolText(std::string_view tool)
 {

@@ -33,8 +33,7 @@ const std::vector<KindExtensions> extensionTable{
 };
 
 constexpr std::string_view zipContainerExtensions[] = {"docx", "pptx", "xlsx", "odt", "ods", "epub"};
-constexpr std::string_view utf8TextExtensions[] = {"txt", "md", "markdown", "html", "htm",
-                                                   "csv", "tsv", "srt",      "vtt"};
+constexpr std::string_view utf8TextExtensions[] = {"txt", "md", "markdown", "html", "htm", "csv", "tsv", "srt", "vtt"};
 constexpr std::string_view svgUnsafeMarkers[] = {"<!doctype", "<!entity", "<script", "href=", "href ="};
 constexpr std::string_view mediaPrefixes[] = {"ID3", "RIFF", "fLaC", "OggS", "FORM"};
 constexpr std::string_view mediaBoxes[] = {"ftyp", "mdat", "moov"};
@@ -69,7 +68,10 @@ std::string asciiUpper(std::string_view text)
     return result;
 }
 
-bool startsWith(std::string_view data, std::string_view prefix) { return data.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view data, std::string_view prefix)
+{
+    return data.substr(0, prefix.size()) == prefix;
+}
 
 // The file's signature matches its image extension (webp, avif or bmp). `head` is the start of
 // the file; AVIF's brand may be anywhere in it.
@@ -125,7 +127,8 @@ FileInfo inspectContent(const std::filesystem::path& file)
         if (text.find("<svg") != std::string::npos) {
             for (const auto marker : svgUnsafeMarkers) {
                 if (text.find(marker) != std::string::npos)
-                    throw ConversionFailure::message("Use a self-contained SVG without scripts or external references.");
+                    throw ConversionFailure::message(
+                        "Use a self-contained SVG without scripts or external references.");
             }
             return FileInfo{file, "image", "SVG · vector image"};
         }

@@ -24,7 +24,10 @@ namespace sorvane {
 
 namespace {
 
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
+[[noreturn]] void throwErrno()
+{
+    throw std::system_error(errno, std::generic_category());
+}
 
 std::string lowerExtension(const std::filesystem::path& file)
 {
@@ -72,7 +75,10 @@ std::string leadingBytes(const std::filesystem::path& file, std::size_t count)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string pdfDetail(int pages) { return std::to_string(pages) + " pages · PDF"; }
+std::string pdfDetail(int pages)
+{
+    return std::to_string(pages) + " pages · PDF";
+}
 
 } // namespace
 
@@ -121,14 +127,14 @@ FileInfo FileInspector::inspect(const std::filesystem::path& file)
     if (const std::optional<ImageSource> image = ImageSource::open(path)) {
         const PixelSize size = image->pixelSize();
         const double pixels = static_cast<double>(size.width) * static_cast<double>(size.height);
-        if (size.width < 1 || size.height < 1 || std::max(size.width, size.height) > maxImageSide
-            || pixels > maxImagePixels) {
+        if (size.width < 1 || size.height < 1 || std::max(size.width, size.height) > maxImageSide ||
+            pixels > maxImagePixels) {
             throw ConversionFailure::message("Images must fit within 16,384 pixels per side and 80 megapixels.");
         }
         const std::string& type = image->preferredExtension();
         return FileInfo{path, "image",
-                        std::to_string(size.width) + " × " + std::to_string(size.height) + " · "
-                            + (type.empty() ? std::string("Image") : upper(type))};
+                        std::to_string(size.width) + " × " + std::to_string(size.height) + " · " +
+                            (type.empty() ? std::string("Image") : upper(type))};
     }
 
     return inspectContent(path);

@@ -12,7 +12,10 @@ namespace sorvane {
 
 namespace {
 
-[[noreturn]] void throwError(int error) { throw std::system_error(error, std::generic_category()); }
+[[noreturn]] void throwError(int error)
+{
+    throw std::system_error(error, std::generic_category());
+}
 
 bool containsOne(std::string_view data, std::initializer_list<std::string_view> needles)
 {
@@ -36,7 +39,10 @@ FileReader::FileReader(const std::filesystem::path& file)
     size_ = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
-FileReader::~FileReader() { ::close(fd_); }
+FileReader::~FileReader()
+{
+    ::close(fd_);
+}
 
 std::string FileReader::read(std::uint64_t offset, std::size_t length) const
 {

@@ -75,7 +75,6 @@ std::optional<std::string> decoded(std::span<const std::uint8_t> bytes, Encoding
     return std::nullopt;
 }
 
-
 } // namespace
 
 std::string clippingText(const std::filesystem::path& file)

@@ -16,8 +16,8 @@ bool needsQuotes(std::string_view cell, std::string_view separator)
 {
     // Searched as bytes, not characters: CR LF is one user-perceived character, yet a cell that
     // holds it must be quoted like one holding a lone CR or LF.
-    return (!separator.empty() && cell.find(separator) != std::string_view::npos)
-        || cell.find_first_of("\"\r\n") != std::string_view::npos;
+    return (!separator.empty() && cell.find(separator) != std::string_view::npos) ||
+           cell.find_first_of("\"\r\n") != std::string_view::npos;
 }
 
 // Doubles each double quote that stands alone as a character. A quote carrying a combining mark

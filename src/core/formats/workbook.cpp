@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 // ECMA-376 identifiers for the roles each part plays.
 constexpr std::string_view contentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
-constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view packageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view spreadsheetNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view officeRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -45,14 +46,15 @@ std::string concat(std::initializer_list<std::string_view> pieces)
 
 std::string contentTypesPart()
 {
-    return concat({declaration, "<Types xmlns=\"", contentTypesNamespace, "\">",
-                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>",
-                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>",
-                   "<Override PartName=\"/xl/workbook.xml\" "
-                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>",
-                   "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-                   "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>",
-                   "</Types>"});
+    return concat(
+        {declaration, "<Types xmlns=\"", contentTypesNamespace, "\">",
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>",
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>",
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>",
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>",
+         "</Types>"});
 }
 
 std::string relationshipsPart(std::string_view type, std::string_view target)
@@ -135,8 +137,8 @@ private:
 
 bool isSupported(const Table& table)
 {
-    return !table.empty() && table.size() <= maxWorkbookRows
-        && std::none_of(table.begin(), table.end(), [](const auto& row) { return row.size() > maxWorkbookCells; });
+    return !table.empty() && table.size() <= maxWorkbookRows &&
+           std::none_of(table.begin(), table.end(), [](const auto& row) { return row.size() > maxWorkbookCells; });
 }
 
 bool liesInside(const fs::path& path, const fs::path& folder)

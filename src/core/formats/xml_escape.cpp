@@ -33,11 +33,21 @@ void appendUtf8(std::string& out, char32_t c)
 void appendEscaped(std::string& out, char32_t c)
 {
     switch (c) {
-    case U'&': out += "&amp;"; break;
-    case U'<': out += "&lt;"; break;
-    case U'>': out += "&gt;"; break;
-    case U'"': out += "&quot;"; break;
-    default: appendUtf8(out, c); break;
+    case U'&':
+        out += "&amp;";
+        break;
+    case U'<':
+        out += "&lt;";
+        break;
+    case U'>':
+        out += "&gt;";
+        break;
+    case U'"':
+        out += "&quot;";
+        break;
+    default:
+        appendUtf8(out, c);
+        break;
     }
 }
 

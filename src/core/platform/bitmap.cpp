@@ -7,7 +7,10 @@
 namespace sorvane {
 namespace {
 
-void deleteArray(std::uint8_t* p) { delete[] p; }
+void deleteArray(std::uint8_t* p)
+{
+    delete[] p;
+}
 
 void checkShape(int width, int height, int bands)
 {
@@ -23,13 +26,17 @@ void checkShape(int width, int height, int bands)
 std::uint8_t* allocate(int width, int height, int bands)
 {
     checkShape(width, height, bands);
-    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands);
+    const auto size =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands);
     return new std::uint8_t[size]; // left uninitialised: every caller writes all pixels
 }
 
 } // namespace
 
-Bitmap::Bitmap(int width, int height, int bands) : Bitmap(width, height, bands, allocate(width, height, bands), deleteArray) {}
+Bitmap::Bitmap(int width, int height, int bands)
+    : Bitmap(width, height, bands, allocate(width, height, bands), deleteArray)
+{
+}
 
 Bitmap::Bitmap(int width, int height, int bands, std::uint8_t* pixels, Release release)
     : width_(width), height_(height), bands_(bands), pixels_(pixels, release)

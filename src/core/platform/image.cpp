@@ -187,8 +187,8 @@ Bitmap toBitmap(VipsImage* image)
 // A Bitmap seen as a libvips image, without copying its pixels.
 ImagePtr wrap(const Bitmap& bitmap)
 {
-    VipsImage* image = vips_image_new_from_memory(bitmap.data(), bitmap.byteCount(), bitmap.width(),
-                                                  bitmap.height(), bitmap.bands(), VIPS_FORMAT_UCHAR);
+    VipsImage* image = vips_image_new_from_memory(bitmap.data(), bitmap.byteCount(), bitmap.width(), bitmap.height(),
+                                                  bitmap.bands(), VIPS_FORMAT_UCHAR);
     if (image == nullptr) {
         throwVipsError("The image could not be read.");
     }
@@ -220,7 +220,6 @@ ImagePtr flattenWhite(ImagePtr image)
 } // namespace
 
 namespace detail {
-
 
 struct ImageSourceState {
     std::filesystem::path path;      // set for files read through a file source
@@ -398,8 +397,14 @@ std::optional<ImageSource> ImageSource::openDrawing(const std::filesystem::path&
     return ImageSource(std::move(state));
 }
 
-const std::string& ImageSource::typeIdentifier() const { return state_->identifier; }
-const std::string& ImageSource::preferredExtension() const { return state_->extension; }
+const std::string& ImageSource::typeIdentifier() const
+{
+    return state_->identifier;
+}
+const std::string& ImageSource::preferredExtension() const
+{
+    return state_->extension;
+}
 
 int ImageSource::imageCount() const
 {
@@ -436,11 +441,14 @@ namespace {
 bool hasRgbProfile(const ImageSourceState& state)
 {
     const VipsImage* header = state.header.get();
-    return header->Bands >= 3 && header->Type != VIPS_INTERPRETATION_CMYK
-           && vips_image_get_typeof(header, VIPS_META_ICC_NAME) != 0;
+    return header->Bands >= 3 && header->Type != VIPS_INTERPRETATION_CMYK &&
+           vips_image_get_typeof(header, VIPS_META_ICC_NAME) != 0;
 }
 
-bool isCmyk(const ImageSourceState& state) { return state.header->Type == VIPS_INTERPRETATION_CMYK; }
+bool isCmyk(const ImageSourceState& state)
+{
+    return state.header->Type == VIPS_INTERPRETATION_CMYK;
+}
 
 // The image converted from its embedded profile to sRGB, 8 bits per sample; `fallback` stands in
 // for a missing or unusable profile ("srgb" or "cmyk", libvips's built-in profiles). Perceptual:
@@ -450,8 +458,7 @@ ImagePtr embeddedProfileToSrgb(ImagePtr image, const char* fallback)
 {
     VipsImage* out = nullptr;
     if (vips_icc_transform(image.get(), &out, "srgb", "embedded", TRUE, "input_profile", fallback, "intent",
-                           VIPS_INTENT_PERCEPTUAL, nullptr)
-        != 0) {
+                           VIPS_INTENT_PERCEPTUAL, nullptr) != 0) {
         throwVipsError("The image's colour profile could not be applied.");
     }
     return ImagePtr(out);
@@ -462,8 +469,8 @@ ImagePtr loadStored(const ImageSourceState& state)
 {
     VipsImage* image = nullptr;
     if (state.fromBytes()) {
-        image = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access",
-                                           VIPS_ACCESS_SEQUENTIAL, nullptr);
+        image = vips_image_new_from_buffer(state.bytes.data(), state.bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL,
+                                           nullptr);
     } else if (SourcePtr source(vips_source_new_from_file(state.path.c_str())); source) {
         image = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     }
@@ -486,18 +493,18 @@ ImagePtr thumbnail(const ImageSourceState& state, int maxDimension)
     if (isCmyk(state)) {
         // vips_thumbnail turns CMYK into RGB with a default press profile and ignores the one in
         // the file, so the file's own profile is applied first (to the image shrunk on load).
-        ImagePtr loaded = state.type->vipsClass == "VipsForeignLoadJpeg" ? loadJpegShrunk(state, shrink)
-                                                                         : loadStored(state);
+        ImagePtr loaded =
+            state.type->vipsClass == "VipsForeignLoadJpeg" ? loadJpegShrunk(state, shrink) : loadStored(state);
         ImagePtr rgb = embeddedProfileToSrgb(std::move(loaded), "cmyk");
-        failed = vips_thumbnail_image(rgb.get(), &out, maxDimension, "height", maxDimension, "size",
-                                      VIPS_SIZE_DOWN, nullptr);
+        failed = vips_thumbnail_image(rgb.get(), &out, maxDimension, "height", maxDimension, "size", VIPS_SIZE_DOWN,
+                                      nullptr);
     } else if (shrink > 1) {
         // vips_thumbnail leaves JPEG shrink-on-load out below a factor of 4, to keep a factor of 2
         // for its resampler; libjpeg's scaled decoding is good enough for that and two to three
         // times faster, so decode at 1/2, 1/4 or 1/8 size, never below the bound, and scale the rest.
         ImagePtr loaded = loadJpegShrunk(state, shrink);
-        failed = vips_thumbnail_image(loaded.get(), &out, maxDimension, "height", maxDimension, "size",
-                                      VIPS_SIZE_DOWN, nullptr);
+        failed = vips_thumbnail_image(loaded.get(), &out, maxDimension, "height", maxDimension, "size", VIPS_SIZE_DOWN,
+                                      nullptr);
     } else if (state.fromBytes()) {
         failed = vips_thumbnail_buffer(const_cast<std::uint8_t*>(state.bytes.data()), state.bytes.size(), &out,
                                        maxDimension, "height", maxDimension, "size", VIPS_SIZE_DOWN, nullptr);
@@ -554,8 +561,8 @@ namespace {
 ImagePtr encodableThumbnail(const ImageSourceState& state, int maxDimension)
 {
     ImagePtr image = thumbnail(state, maxDimension);
-    const bool grey8 = image->Type == VIPS_INTERPRETATION_B_W && image->BandFmt == VIPS_FORMAT_UCHAR
-                       && (image->Bands == 1 || image->Bands == 2);
+    const bool grey8 = image->Type == VIPS_INTERPRETATION_B_W && image->BandFmt == VIPS_FORMAT_UCHAR &&
+                       (image->Bands == 1 || image->Bands == 2);
     return grey8 ? std::move(image) : toRgb8(std::move(image));
 }
 
@@ -575,10 +582,22 @@ DecodedImage::DecodedImage(DecodedImage&&) noexcept = default;
 DecodedImage& DecodedImage::operator=(DecodedImage&&) noexcept = default;
 DecodedImage::~DecodedImage() = default;
 
-int DecodedImage::width() const { return state_->image->Xsize; }
-int DecodedImage::height() const { return state_->image->Ysize; }
-int DecodedImage::bands() const { return state_->image->Bands; }
-bool DecodedImage::hasAlpha() const { return bands() == 2 || bands() == 4; }
+int DecodedImage::width() const
+{
+    return state_->image->Xsize;
+}
+int DecodedImage::height() const
+{
+    return state_->image->Ysize;
+}
+int DecodedImage::bands() const
+{
+    return state_->image->Bands;
+}
+bool DecodedImage::hasAlpha() const
+{
+    return bands() == 2 || bands() == 4;
+}
 
 bool DecodedImage::decodes() const
 {

@@ -10,8 +10,14 @@ namespace {
 
 std::mutex locks[FZ_LOCK_MAX];
 
-void lockMutex(void*, int lock) { locks[lock].lock(); }
-void unlockMutex(void*, int lock) { locks[lock].unlock(); }
+void lockMutex(void*, int lock)
+{
+    locks[lock].lock();
+}
+void unlockMutex(void*, int lock)
+{
+    locks[lock].unlock();
+}
 
 // MuPDF prints warnings and errors to stderr by default; ours reach the caller as exceptions.
 void ignoreMessage(void*, const char*) {}
@@ -51,8 +57,14 @@ ContextPtr newContext()
 bool tryCall(fz_context* ctx, void (*body)(fz_context*, void*), void* data) noexcept
 {
     bool ok = true;
-    fz_try(ctx) { body(ctx, data); }
-    fz_catch(ctx) { ok = false; }
+    fz_try(ctx)
+    {
+        body(ctx, data);
+    }
+    fz_catch(ctx)
+    {
+        ok = false;
+    }
     return ok;
 }
 

@@ -44,16 +44,46 @@ void guarded(fz_context* ctx, Body&& body)
 }
 
 // Owning handles for MuPDF objects; each remembers the context that drops it.
-inline void drop(fz_context* c, fz_pixmap* p) noexcept { fz_drop_pixmap(c, p); }
-inline void drop(fz_context* c, fz_device* p) noexcept { fz_drop_device(c, p); }
-inline void drop(fz_context* c, fz_stext_page* p) noexcept { fz_drop_stext_page(c, p); }
-inline void drop(fz_context* c, fz_buffer* p) noexcept { fz_drop_buffer(c, p); }
-inline void drop(fz_context* c, fz_output* p) noexcept { fz_drop_output(c, p); }
-inline void drop(fz_context* c, fz_stream* p) noexcept { fz_drop_stream(c, p); }
-inline void drop(fz_context* c, fz_image* p) noexcept { fz_drop_image(c, p); }
-inline void drop(fz_context* c, pdf_page* p) noexcept { fz_drop_page(c, &p->super); }
-inline void drop(fz_context* c, pdf_obj* p) noexcept { pdf_drop_obj(c, p); }
-inline void drop(fz_context* c, pdf_document* p) noexcept { pdf_drop_document(c, p); }
+inline void drop(fz_context* c, fz_pixmap* p) noexcept
+{
+    fz_drop_pixmap(c, p);
+}
+inline void drop(fz_context* c, fz_device* p) noexcept
+{
+    fz_drop_device(c, p);
+}
+inline void drop(fz_context* c, fz_stext_page* p) noexcept
+{
+    fz_drop_stext_page(c, p);
+}
+inline void drop(fz_context* c, fz_buffer* p) noexcept
+{
+    fz_drop_buffer(c, p);
+}
+inline void drop(fz_context* c, fz_output* p) noexcept
+{
+    fz_drop_output(c, p);
+}
+inline void drop(fz_context* c, fz_stream* p) noexcept
+{
+    fz_drop_stream(c, p);
+}
+inline void drop(fz_context* c, fz_image* p) noexcept
+{
+    fz_drop_image(c, p);
+}
+inline void drop(fz_context* c, pdf_page* p) noexcept
+{
+    fz_drop_page(c, &p->super);
+}
+inline void drop(fz_context* c, pdf_obj* p) noexcept
+{
+    pdf_drop_obj(c, p);
+}
+inline void drop(fz_context* c, pdf_document* p) noexcept
+{
+    pdf_drop_document(c, p);
+}
 
 template <class T>
 struct Dropper {

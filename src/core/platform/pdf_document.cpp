@@ -89,7 +89,7 @@ using detail::PdfPageState;
 // carryStructure(), once every page they may point to has been copied; keys that belong to
 // document-wide structures (structure tree, articles) are left out.
 pdf_obj* const copiedPageKeys[] = {
-    PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(BleedBox),
+    PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
     PDF_NAME(TrimBox),  PDF_NAME(ArtBox),    PDF_NAME(Rotate),   PDF_NAME(UserUnit), PDF_NAME(Group),
 };
 
@@ -185,7 +185,8 @@ std::optional<PdfDocument> PdfDocument::open(std::span<const std::uint8_t> bytes
     pdf_document* document = nullptr;
     try {
         auto buffer = mupdf::empty<fz_buffer>(ctx);
-        guarded(ctx, [&](fz_context* c) { buffer.reset(fz_new_buffer_from_copied_data(c, bytes.data(), bytes.size())); });
+        guarded(ctx,
+                [&](fz_context* c) { buffer.reset(fz_new_buffer_from_copied_data(c, bytes.data(), bytes.size())); });
         auto stream = mupdf::empty<fz_stream>(ctx);
         guarded(ctx, [&](fz_context* c) { stream.reset(fz_open_buffer(c, buffer.get())); });
         guarded(ctx, [&](fz_context* c) { document = pdf_open_document_with_stream(c, stream.get()); });
@@ -266,11 +267,20 @@ std::map<std::string, std::string> PdfDocument::attributes() const
             continue;
         }
         switch (kind) {
-        case Kind::string: result[key] = text != nullptr ? text : ""; break;
-        case Kind::integer: result[key] = std::to_string(integer); break;
-        case Kind::real: result[key] = std::to_string(real); break;
-        case Kind::boolean: result[key] = integer != 0 ? "true" : "false"; break;
-        case Kind::other: break;
+        case Kind::string:
+            result[key] = text != nullptr ? text : "";
+            break;
+        case Kind::integer:
+            result[key] = std::to_string(integer);
+            break;
+        case Kind::real:
+            result[key] = std::to_string(real);
+            break;
+        case Kind::boolean:
+            result[key] = integer != 0 ? "true" : "false";
+            break;
+        case Kind::other:
+            break;
         }
     }
     return result;
@@ -329,8 +339,8 @@ std::vector<std::uint8_t> PdfDocument::save() const
     guarded(ctx, [&](fz_context* c) { output.reset(fz_new_output_with_buffer(c, buffer.get())); });
 
     pdf_write_options options = pdf_default_write_options;
-    options.do_garbage = 1;       // drop objects no page refers to any more
-    options.do_compress = 1;      // deflate streams written without a filter (new image pages)
+    options.do_garbage = 1;  // drop objects no page refers to any more
+    options.do_compress = 1; // deflate streams written without a filter (new image pages)
     options.do_compress_images = 1;
     options.do_compress_fonts = 1;
     guarded(ctx, [&](fz_context* c) {

@@ -50,8 +50,10 @@ PdfObjectCopier::PdfObjectCopier(std::shared_ptr<PdfDocumentState> source, PdfDo
 void PdfObjectCopier::markNotCopied(pdf_obj* reference)
 {
     int number = 0;
-    guarded(target_.ctx(), [&](fz_context* c) { number = pdf_is_indirect(c, reference) ? pdf_to_num(c, reference) : 0; });
-    if (number > 0 && static_cast<std::size_t>(number) < copies_.size() && copies_[static_cast<std::size_t>(number)] == 0)
+    guarded(target_.ctx(),
+            [&](fz_context* c) { number = pdf_is_indirect(c, reference) ? pdf_to_num(c, reference) : 0; });
+    if (number > 0 && static_cast<std::size_t>(number) < copies_.size() &&
+        copies_[static_cast<std::size_t>(number)] == 0)
         copies_[static_cast<std::size_t>(number)] = -1;
 }
 
@@ -74,7 +76,10 @@ void PdfObjectCopier::filterKids(std::set<int> fieldNodes, std::set<int> keep)
     keptKids_ = std::move(keep);
 }
 
-mupdf::Owned<pdf_obj> PdfObjectCopier::copy(pdf_obj* object) { return copyValue(object, 0, 0); }
+mupdf::Owned<pdf_obj> PdfObjectCopier::copy(pdf_obj* object)
+{
+    return copyValue(object, 0, 0);
+}
 
 mupdf::Owned<pdf_obj> PdfObjectCopier::copyReference(pdf_obj* reference, int number, int depth)
 {
@@ -99,7 +104,8 @@ mupdf::Owned<pdf_obj> PdfObjectCopier::copyReference(pdf_obj* reference, int num
         stream = pdf_is_stream(c, reference);
     });
     const mupdf::Owned<pdf_obj> copiedValue = copyValue(value, number, depth + 1);
-    guarded(ctx, [&](fz_context* c) { pdf_update_object(c, target, copied, copiedValue ? copiedValue.get() : PDF_NULL); });
+    guarded(ctx,
+            [&](fz_context* c) { pdf_update_object(c, target, copied, copiedValue ? copiedValue.get() : PDF_NULL); });
     guarded(ctx, [&](fz_context* c) { result.reset(pdf_new_indirect(c, target, copied, 0)); });
     if (stream != 0) {
         // The stream's bytes as stored (still compressed), under the copied dictionary's filters.

@@ -32,8 +32,13 @@ struct OutlineItem {
 // An item whose handles know the context that drops what they will hold.
 OutlineItem emptyItem(fz_context* ctx)
 {
-    OutlineItem item{mupdf::empty<pdf_obj>(ctx), mupdf::empty<pdf_obj>(ctx), mupdf::empty<pdf_obj>(ctx),
-                     mupdf::empty<pdf_obj>(ctx), mupdf::empty<pdf_obj>(ctx), false, {}};
+    OutlineItem item{mupdf::empty<pdf_obj>(ctx),
+                     mupdf::empty<pdf_obj>(ctx),
+                     mupdf::empty<pdf_obj>(ctx),
+                     mupdf::empty<pdf_obj>(ctx),
+                     mupdf::empty<pdf_obj>(ctx),
+                     false,
+                     {}};
     return item;
 }
 
@@ -183,7 +188,8 @@ void carryOutline(PdfObjectCopier& copier, const std::optional<std::string>& gro
         if (!copier.pages.empty()) {
             guarded(ctx, [&](fz_context* c) { entry.destination.reset(pdf_new_array(c, doc, 2)); });
             guarded(ctx, [&](fz_context* c) {
-                pdf_array_push_drop(c, entry.destination.get(), pdf_new_indirect(c, doc, copier.pages.front().second, 0));
+                pdf_array_push_drop(c, entry.destination.get(),
+                                    pdf_new_indirect(c, doc, copier.pages.front().second, 0));
                 pdf_array_push(c, entry.destination.get(), PDF_NAME(Fit));
             });
         }

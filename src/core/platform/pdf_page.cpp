@@ -225,9 +225,7 @@ void PdfPage::setRotation(int degrees)
         state_->rotationOfCopy = normal;
         return;
     }
-    guarded(state_->ctx(), [&](fz_context* c) {
-        pdf_dict_put_int(c, state_->object.get(), PDF_NAME(Rotate), normal);
-    });
+    guarded(state_->ctx(), [&](fz_context* c) { pdf_dict_put_int(c, state_->object.get(), PDF_NAME(Rotate), normal); });
 }
 
 PdfRect PdfPage::mediaBox() const
@@ -303,7 +301,8 @@ PdfPage PdfPage::fromImage(const Bitmap& image)
             fz_colorspace* space = colorants == 1 ? fz_device_gray(c) : fz_device_rgb(c);
             color.reset(fz_new_pixmap(c, space, width, height, nullptr, 0));
         });
-        guarded(ctx, [&](fz_context* c) { mask.reset(fz_new_pixmap(c, fz_device_gray(c), width, height, nullptr, 0)); });
+        guarded(ctx,
+                [&](fz_context* c) { mask.reset(fz_new_pixmap(c, fz_device_gray(c), width, height, nullptr, 0)); });
         splitAlpha(image, fz_pixmap_samples(ctx, color.get()), fz_pixmap_stride(ctx, color.get()),
                    fz_pixmap_samples(ctx, mask.get()), fz_pixmap_stride(ctx, mask.get()));
     }

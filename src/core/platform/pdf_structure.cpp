@@ -198,9 +198,9 @@ void carryPageLabels(PdfObjectCopier& copier)
     const PageLabel* previous = nullptr;
     for (const auto& [index, label] : labels) {
         // A page continues the previous range when its label is the next one in that range.
-        const bool continues = previous != nullptr && previous->style == label.style
-                               && previous->prefix == label.prefix
-                               && (label.style.empty() || label.number == previous->number + 1);
+        const bool continues = previous != nullptr && previous->style == label.style &&
+                               previous->prefix == label.prefix &&
+                               (label.style.empty() || label.number == previous->number + 1);
         previous = &label;
         if (continues)
             continue;
@@ -248,7 +248,8 @@ void carryDocumentInfo(PdfObjectCopier& copier)
             if (!pdf_is_indirect(c, infoCopy.get()))
                 infoCopy.reset(pdf_add_object_drop(c, target.doc(), pdf_keep_obj(c, infoCopy.get())));
         });
-        guarded(ctx, [&](fz_context* c) { pdf_dict_put(c, pdf_trailer(c, target.doc()), PDF_NAME(Info), infoCopy.get()); });
+        guarded(ctx,
+                [&](fz_context* c) { pdf_dict_put(c, pdf_trailer(c, target.doc()), PDF_NAME(Info), infoCopy.get()); });
     }
     const mupdf::Owned<pdf_obj> metadataCopy = copier.copy(metadata);
     const mupdf::Owned<pdf_obj> languageCopy = copier.copy(language);

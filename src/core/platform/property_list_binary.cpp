@@ -160,7 +160,8 @@ private:
                 for (std::uint64_t i = 0; i < length; ++i) // ASCII; stray high bytes read as Latin-1
                     appendUtf8(text, bytes_[static_cast<std::size_t>(pos + i)]);
             } else {
-                const std::string_view raw(reinterpret_cast<const char*>(bytes_.data() + pos), static_cast<std::size_t>(length));
+                const std::string_view raw(reinterpret_cast<const char*>(bytes_.data() + pos),
+                                           static_cast<std::size_t>(length));
                 std::size_t at = 0;
                 while (at < raw.size())
                     appendUtf8(text, nextUtf8CodePoint(raw, at));

@@ -14,11 +14,15 @@ namespace sorvane {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '.' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '.' || c == '-';
 }
 
 std::string_view trim(std::string_view s)
@@ -30,7 +34,10 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-[[noreturn]] void fail(const std::string& what) { throw PropertyListError(what); }
+[[noreturn]] void fail(const std::string& what)
+{
+    throw PropertyListError(what);
+}
 
 std::int64_t parseInteger(std::string_view text)
 {
@@ -55,7 +62,8 @@ std::int64_t parseInteger(std::string_view text)
     if (negative && magnitude > maxPositive + 1)
         fail("integer out of range");
     if (negative)
-        return magnitude == maxPositive + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+        return magnitude == maxPositive + 1 ? std::numeric_limits<std::int64_t>::min()
+                                            : -static_cast<std::int64_t>(magnitude);
     return static_cast<std::int64_t>(magnitude);
 }
 
@@ -327,7 +335,11 @@ private:
         const std::string_view name = s_.substr(pos_ + 1, end - pos_ - 1);
         pos_ = end + 1;
         static constexpr std::array<std::pair<std::string_view, char>, 5> predefined = {{
-            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''},
+            {"lt", '<'},
+            {"gt", '>'},
+            {"amp", '&'},
+            {"quot", '"'},
+            {"apos", '\''},
         }};
         for (const auto& [entityName, character] : predefined) {
             if (name == entityName) {
@@ -341,8 +353,8 @@ private:
         const std::string_view digits = name.substr(hex ? 2 : 1);
         std::uint32_t cp = 0;
         const auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-        if (digits.empty() || error != std::errc() || ptr != digits.data() + digits.size() || cp == 0 || cp > 0x10FFFF
-            || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (digits.empty() || error != std::errc() || ptr != digits.data() + digits.size() || cp == 0 ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             fail("invalid character reference");
         appendUtf8(out, cp);
     }

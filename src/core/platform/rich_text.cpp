@@ -28,12 +28,28 @@ constexpr std::size_t maxParameterDigits = 10;
 
 // Destinations whose content is not part of the document's text.
 constexpr std::array<std::string_view, 44> skippedDestinations = {
-    "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
-    "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "listtable",
-    "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata",
-    "colorschememapping", "latentstyles", "datastore", "filetbl", "expandedcolortbl", "fldinst",
-    "shpinst", "shptxt", "nonshppict", "bkmkstart", "bkmkend", "txe", "xe", "tc", "template",
-    "userprops", "docvar", "mmathPr", "pgdsctbl", "private", "NeXTGraphic",
+    "fonttbl",      "colortbl",
+    "stylesheet",   "info",
+    "pict",         "object",
+    "header",       "headerl",
+    "headerr",      "headerf",
+    "footer",       "footerl",
+    "footerr",      "footerf",
+    "footnote",     "annotation",
+    "listtable",    "listoverridetable",
+    "revtbl",       "rsidtbl",
+    "generator",    "xmlnstbl",
+    "themedata",    "colorschememapping",
+    "latentstyles", "datastore",
+    "filetbl",      "expandedcolortbl",
+    "fldinst",      "shpinst",
+    "shptxt",       "nonshppict",
+    "bkmkstart",    "bkmkend",
+    "txe",          "xe",
+    "tc",           "template",
+    "userprops",    "docvar",
+    "mmathPr",      "pgdsctbl",
+    "private",      "NeXTGraphic",
 };
 
 struct SpecialCharacter {
@@ -43,12 +59,11 @@ struct SpecialCharacter {
 
 // Control words that stand for one character of text.
 constexpr std::array<SpecialCharacter, 24> specialCharacters = {{
-    {"par", U'\n'}, {"line", U'\n'}, {"sect", U'\n'}, {"page", U'\n'}, {"row", U'\n'},
-    {"lbr", U'\n'}, {"tab", U'\t'}, {"cell", U'\t'}, {"nestcell", U'\t'}, {"emdash", 0x2014},
-    {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
-    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
-    {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C}, {"ltrmark", 0x200E},
-    {"rtlmark", 0x200F}, {"zwbo", 0x200B},
+    {"par", U'\n'},        {"line", U'\n'},     {"sect", U'\n'},     {"page", U'\n'},     {"row", U'\n'},
+    {"lbr", U'\n'},        {"tab", U'\t'},      {"cell", U'\t'},     {"nestcell", U'\t'}, {"emdash", 0x2014},
+    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
+    {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D},
+    {"zwnj", 0x200C},      {"ltrmark", 0x200E}, {"rtlmark", 0x200F}, {"zwbo", 0x200B},
 }};
 
 // What a control word means for the text, looked up once per word in a table built from the
@@ -241,13 +256,19 @@ private:
 };
 
 struct GroupState {
-    bool skipped = false;     // inside a destination whose text is dropped
-    bool attachment = false;  // this group is an attachment's description
-    int unicodeSkip = 1;      // \ucN: characters that follow \uN as its fallback
+    bool skipped = false;    // inside a destination whose text is dropped
+    bool attachment = false; // this group is an attachment's description
+    int unicodeSkip = 1;     // \ucN: characters that follow \uN as its fallback
 };
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c)
 {
@@ -269,7 +290,8 @@ public:
         std::size_t start = 0;
         if (data_.substr(0, 3) == "\xEF\xBB\xBF")
             start = 3;
-        while (start < data_.size() && (data_[start] == ' ' || data_[start] == '\t' || data_[start] == '\r' || data_[start] == '\n'))
+        while (start < data_.size() &&
+               (data_[start] == ' ' || data_[start] == '\t' || data_[start] == '\r' || data_[start] == '\n'))
             ++start;
         if (data_.substr(start, 5) != "{\\rtf")
             throw RichTextError(unreadableRtf);

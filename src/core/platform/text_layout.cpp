@@ -121,8 +121,8 @@ TextLayout::~TextLayout()
         cairo_surface_finish(state_->surface.get());
 }
 
-std::unique_ptr<TextLayout> TextLayout::create(const std::filesystem::path& path, double pageWidth,
-                                               double pageHeight, std::string_view text, double fontSize)
+std::unique_ptr<TextLayout> TextLayout::create(const std::filesystem::path& path, double pageWidth, double pageHeight,
+                                               std::string_view text, double fontSize)
 {
     auto state = std::make_unique<State>();
     state->file.reset(std::fopen(path.c_str(), "wb"));

@@ -168,8 +168,10 @@ PreparedRun prepareSandbox(const ToolRequest& request)
 
     // 2. The log file.
     const auto workingDirectory = std::filesystem::absolute(request.workingFolder);
-    PreparedRun prepared{ToolLog::create(workingDirectory / (logPrefix + freshUuidText() + logSuffix)), std::nullopt,
-                         FileDescriptor(), {}};
+    PreparedRun prepared{ToolLog::create(workingDirectory / (logPrefix + freshUuidText() + logSuffix)),
+                         std::nullopt,
+                         FileDescriptor(),
+                         {}};
 
     // 3. The writable root, canonical when it can be resolved.
     const auto root = canonicalOrPlain(request.writableRoot.value_or(workingDirectory));
@@ -197,8 +199,8 @@ PreparedRun prepareSandbox(const ToolRequest& request)
         sandboxRequest.writableRoot = root;
     if (prepared.socketFolder) {
         sandboxRequest.socketFolder = prepared.socketFolder->path();
-        sandboxRequest.pipeFolder = SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root,
-                                                                       canonicalOrPlain("/var/tmp"));
+        sandboxRequest.pipeFolder =
+            SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root, canonicalOrPlain("/var/tmp"));
     }
     if (request.readableOnly) {
         // The program itself, wherever it lies, and the paths as the tool will be given them.
@@ -279,14 +281,14 @@ std::string LocalToolchain::missingToolText(const std::string& tool)
 
 std::string LocalToolchain::rejectedExitText(const std::string& tool, int status)
 {
-    return tool + " could not process this file (exit " + std::to_string(status)
-        + "). Check that the file is valid and the selected options fit its content.";
+    return tool + " could not process this file (exit " + std::to_string(status) +
+           "). Check that the file is valid and the selected options fit its content.";
 }
 
 std::string LocalToolchain::sandboxFailureText(const std::string& tool, const std::string& reason)
 {
-    return tool + " could not start in the sandbox (" + reason
-        + "). Check that bwrap may create namespaces on this system, then reopen the file.";
+    return tool + " could not start in the sandbox (" + reason +
+           "). Check that bwrap may create namespaces on this system, then reopen the file.";
 }
 
 std::optional<std::filesystem::path> LocalToolchain::find(const std::string& tool)

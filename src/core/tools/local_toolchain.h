@@ -28,8 +28,8 @@ public:
     static std::vector<std::uint8_t> run(const ToolRequest& request, CancellationToken& token);
 
     // Limits of a run.
-    static constexpr double pollInterval = 0.04;                    // seconds
-    static constexpr std::uint64_t logLimit = 16'777'216;           // bytes the log may reach
+    static constexpr double pollInterval = 0.04;          // seconds
+    static constexpr std::uint64_t logLimit = 16'777'216; // bytes the log may reach
     static constexpr const char* temporaryFolderName = ".engine-tmp";
     static constexpr const char* sandboxTool = "bwrap";
     static constexpr const char* officeTool = "soffice";

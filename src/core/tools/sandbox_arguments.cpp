@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 3> temporaryVariables = {"TMPDIR", "MAGIC
 
 // What a tool needs of the system when it may not see the rest: programs, libraries, their data
 // and configuration. Folders a system does not have are left out.
-constexpr std::array<std::string_view, 8> systemFolders = {"/usr", "/etc", "/bin", "/sbin",
+constexpr std::array<std::string_view, 8> systemFolders = {"/usr", "/etc",   "/bin",   "/sbin",
                                                            "/lib", "/lib32", "/lib64", "/libx32"};
 
 std::string_view nameOf(std::string_view entry)
@@ -29,8 +29,8 @@ std::string_view nameOf(std::string_view entry)
 void setEntry(std::vector<std::string>& entries, std::string_view name, std::string_view value)
 {
     std::string entry = std::string(name) + "=" + std::string(value);
-    auto existing = std::find_if(entries.begin(), entries.end(),
-                                 [name](const std::string& e) { return nameOf(e) == name; });
+    auto existing =
+        std::find_if(entries.begin(), entries.end(), [name](const std::string& e) { return nameOf(e) == name; });
     if (existing != entries.end())
         *existing = std::move(entry);
     else
@@ -108,12 +108,12 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
     if (request.writableRoot)
         argv.insert(argv.end(), {"--bind", request.writableRoot->string(), request.writableRoot->string()});
     argv.insert(argv.end(), {
-        "--unshare-net",     // only a private loopback: no network (Unix sockets: SocketFilter)
-        "--unshare-pid",     // bwrap's own init; when it dies, every process of the tool dies
-        "--die-with-parent", // bwrap and its init are killed when the runner goes away
-        "--new-session",     // no access to the runner's terminal
-        "--cap-drop", "ALL", // run as root, the tool could otherwise remount "/" writable
-    });
+                                "--unshare-net",     // only a private loopback: no network (Unix sockets: SocketFilter)
+                                "--unshare-pid",     // bwrap's own init; when it dies, every process of the tool dies
+                                "--die-with-parent", // bwrap and its init are killed when the runner goes away
+                                "--new-session",     // no access to the runner's terminal
+                                "--cap-drop", "ALL", // run as root, the tool could otherwise remount "/" writable
+                            });
     if (request.statusDescriptor >= 0)
         argv.insert(argv.end(), {"--json-status-fd", std::to_string(request.statusDescriptor)});
     if (request.filterDescriptor >= 0)
@@ -144,8 +144,8 @@ std::vector<std::string> SandboxArguments::hostEnvironment()
 }
 
 std::filesystem::path SandboxArguments::officePipeFolder(const std::filesystem::path& workingDirectory,
-                                                        const std::filesystem::path& writableRoot,
-                                                        const std::filesystem::path& varTmp)
+                                                         const std::filesystem::path& writableRoot,
+                                                         const std::filesystem::path& varTmp)
 {
     const auto below = [&varTmp](const std::filesystem::path& path) {
         const auto relative = path.lexically_relative(varTmp);

@@ -11,14 +11,14 @@ namespace sorvane {
 
 // What confines one tool run: the program, its arguments and the places it may write.
 struct SandboxRequest {
-    std::filesystem::path sandboxProgram;                // bwrap
-    std::filesystem::path tool;                          // absolute path of the tool
-    std::vector<std::string> toolArguments;              // the soffice socket argument first, if any
-    std::filesystem::path workingDirectory;              // the tool's current directory
+    std::filesystem::path sandboxProgram;   // bwrap
+    std::filesystem::path tool;             // absolute path of the tool
+    std::vector<std::string> toolArguments; // the soffice socket argument first, if any
+    std::filesystem::path workingDirectory; // the tool's current directory
     // Canonical; writes only below it. Absent when the root does not exist: nothing is writable
     // then, as a write below it would fail anyway.
     std::optional<std::filesystem::path> writableRoot;
-    std::optional<std::filesystem::path> socketFolder;   // soffice only
+    std::optional<std::filesystem::path> socketFolder; // soffice only
     // soffice only: where the socket folder also appears inside the sandbox. LibreOffice's
     // launcher puts its pipe in /tmp or /var/tmp, whichever is writable, and reads no setting
     // for it (only soffice.bin falls back to OSL_SOCKET_PATH); see officePipeFolder().
@@ -26,8 +26,8 @@ struct SandboxRequest {
     // When given, the only paths visible (read-only) besides the system folders and the writable
     // places; when absent, "/" is visible read-only.
     std::optional<std::vector<std::filesystem::path>> readablePaths;
-    int statusDescriptor = -1;                           // bwrap's --json-status-fd, -1 for none
-    int filterDescriptor = -1;                           // bwrap's --seccomp (SocketFilter), -1 for none
+    int statusDescriptor = -1; // bwrap's --json-status-fd, -1 for none
+    int filterDescriptor = -1; // bwrap's --seccomp (SocketFilter), -1 for none
 };
 
 // Builds the command lines and texts of a confined run. Pure functions over their arguments.

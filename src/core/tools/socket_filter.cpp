@@ -149,8 +149,8 @@ int SocketFilter::descriptor(bool allowUnixSockets)
         }
         written += static_cast<std::size_t>(count);
     }
-    if (::lseek(fd, 0, SEEK_SET) != 0
-        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         const int error = errno;
         ::close(fd);
         throw std::system_error(error, std::generic_category(), "socket filter");

@@ -272,7 +272,8 @@ void SupervisedProcess::watchNamespaceInit()
     char target[64] = {};
     const std::string link = "/proc/" + std::to_string(init) + "/ns/pid";
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (length <= 0 || std::string_view(target, static_cast<std::size_t>(length)) != "pid:[" + std::to_string(space) + "]") {
+    if (length <= 0 ||
+        std::string_view(target, static_cast<std::size_t>(length)) != "pid:[" + std::to_string(space) + "]") {
         ::close(fd);
         return;
     }

@@ -19,8 +19,8 @@ public:
         std::vector<std::string> arguments;   // argv; arguments[0] is the absolute program path
         std::vector<std::string> environment; // NAME=VALUE
         std::filesystem::path workingDirectory;
-        int logDescriptor = -1;               // becomes the child's standard output and error
-        int socketFilter = -1;                // passed on as descriptor 4 when not -1
+        int logDescriptor = -1; // becomes the child's standard output and error
+        int socketFilter = -1;  // passed on as descriptor 4 when not -1
     };
 
     // The file descriptor number under which the child finds the write end of the status pipe
@@ -30,9 +30,9 @@ public:
     static constexpr int filterDescriptor = 4;
 
     // Starts the child: standard input from /dev/null, standard output and error to the log, the
-    // status pipe as descriptor 3, the filter as descriptor 4, every other descriptor closed, default signal handling, its
-    // own process group (terminal signals reach the runner, not the tool). Throws
-    // std::system_error when it cannot start.
+    // status pipe as descriptor 3, the filter as descriptor 4, every other descriptor closed, default signal handling,
+    // its own process group (terminal signals reach the runner, not the tool). Throws std::system_error when it cannot
+    // start.
     static SupervisedProcess start(const Launch& launch);
 
     SupervisedProcess(const SupervisedProcess&) = delete;
@@ -71,7 +71,7 @@ private:
     bool exited_ = false;
     int waitStatus_ = 0;
     std::string report_;
-    pid_t namespaceInit_ = -1;   // the process namespace's init, as the status report names it
+    pid_t namespaceInit_ = -1; // the process namespace's init, as the status report names it
     int namespaceDescriptor_ = -1;
 };
 

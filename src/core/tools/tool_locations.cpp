@@ -30,9 +30,9 @@ constexpr std::array<SpecialLocations, 1> specialLocations = {{
 constexpr std::string_view magickTool = "magick";
 constexpr std::string_view im6Convert = "convert";
 // The ImageMagick 6 programs that ImageMagick 7 runs as "magick PROGRAM ARGS".
-constexpr std::array<std::string_view, 11> im6Programs = {
-    "animate", "compare", "composite", "conjure", "convert", "display",
-    "identify", "import", "mogrify", "montage", "stream"};
+constexpr std::array<std::string_view, 11> im6Programs = {"animate", "compare", "composite", "conjure",
+                                                          "convert", "display", "identify",  "import",
+                                                          "mogrify", "montage", "stream"};
 
 constexpr std::string_view sandboxName = "bwrap";
 
@@ -65,8 +65,8 @@ bool isExecutableFile(const std::filesystem::path& path)
 
 bool validProgramName(const std::string& program)
 {
-    return !program.empty() && program != "." && program != ".." && program.find('/') == std::string::npos
-        && program.find('\0') == std::string::npos;
+    return !program.empty() && program != "." && program != ".." && program.find('/') == std::string::npos &&
+           program.find('\0') == std::string::npos;
 }
 
 // Expands one candidate that may hold a '*' inside a single component, highest version first.
@@ -79,9 +79,8 @@ std::vector<std::filesystem::path> expand(const std::string& candidate)
     const auto componentEnd = candidate.find('/', star);
     const std::string parent = candidate.substr(0, componentStart + 1);
     const std::string prefix = candidate.substr(componentStart + 1, star - componentStart - 1);
-    const std::string suffix = candidate.substr(star + 1, componentEnd == std::string::npos
-                                                              ? std::string::npos
-                                                              : componentEnd - star - 1);
+    const std::string suffix =
+        candidate.substr(star + 1, componentEnd == std::string::npos ? std::string::npos : componentEnd - star - 1);
     const std::string rest = componentEnd == std::string::npos ? std::string() : candidate.substr(componentEnd);
 
     std::vector<std::string> names;
@@ -181,8 +180,8 @@ std::optional<ToolLocations::Invocation> ToolLocations::resolve(const std::strin
     if (tool != magickTool)
         return std::nullopt;
     // ImageMagick 6: the first argument may name the program that ImageMagick 7 would run.
-    if (!arguments.empty()
-        && std::find(im6Programs.begin(), im6Programs.end(), arguments.front()) != im6Programs.end()) {
+    if (!arguments.empty() &&
+        std::find(im6Programs.begin(), im6Programs.end(), arguments.front()) != im6Programs.end()) {
         if (auto path = locateIn(arguments.front(), scope))
             return Invocation{*path, {arguments.begin() + 1, arguments.end()}};
         return std::nullopt;

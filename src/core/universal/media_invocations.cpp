@@ -26,14 +26,20 @@ constexpr const char* waveformFilter = "showwavespic=s=1600x400:colors=0x9bc8ff"
 constexpr const char* loudnessFilter = "loudnorm=I=-16:TP=-1.5:LRA=11";
 constexpr double maxSeconds = 86400;
 
-std::string text(std::int64_t value) { return std::to_string(value); }
+std::string text(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 void append(Arguments& arguments, std::initializer_list<std::string> more)
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
 }
 
-double startTime(const channel::Map& options) { return number(options, "start", 0, 0, maxSeconds); }
+double startTime(const channel::Map& options)
+{
+    return number(options, "start", 0, 0, maxSeconds);
+}
 
 struct TimeSpan {
     double start;
@@ -58,8 +64,8 @@ Rectangle frameRectangle(const channel::Map& options, const MediaFacts& facts)
 {
     Rectangle r{integer(options, "x", 0, 0, 16384), integer(options, "y", 0, 0, 16384),
                 integer(options, "width", 100, 2, 16384), integer(options, "height", 100, 2, 16384)};
-    if (!facts.videoWidth || !facts.videoHeight || r.x + r.width > *facts.videoWidth
-        || r.y + r.height > *facts.videoHeight)
+    if (!facts.videoWidth || !facts.videoHeight || r.x + r.width > *facts.videoWidth ||
+        r.y + r.height > *facts.videoHeight)
         throw ConversionFailure::message(rectangleText);
     return r;
 }
@@ -87,8 +93,8 @@ const std::map<std::string, ToolArguments, std::less<>>& toolArguments()
         {"redact",
          [](Arguments& a, const channel::Map& options, const MediaFacts& facts) {
              Rectangle r = frameRectangle(options, facts);
-             append(a, {"-vf", "drawbox=x=" + text(r.x) + ":y=" + text(r.y) + ":w=" + text(r.width)
-                                   + ":h=" + text(r.height) + ":color=black:t=fill"});
+             append(a, {"-vf", "drawbox=x=" + text(r.x) + ":y=" + text(r.y) + ":w=" + text(r.width) +
+                                   ":h=" + text(r.height) + ":color=black:t=fill"});
          }},
         {"speed",
          [](Arguments& a, const channel::Map& options, const MediaFacts& facts) {
@@ -101,7 +107,10 @@ const std::map<std::string, ToolArguments, std::less<>>& toolArguments()
                  append(a, {"-filter:a", "atempo=" + rate + ",atempo=" + rate});
              }
          }},
-        {"normalize", [](Arguments& a, const channel::Map&, const MediaFacts&) { append(a, {"-af", loudnessFilter}); }},
+        {"normalize",
+         [](Arguments& a, const channel::Map&, const MediaFacts&) {
+             append(a, {"-af", loudnessFilter});
+         }},
         {"channels",
          [](Arguments& a, const channel::Map& options, const MediaFacts&) {
              append(a, {"-ac", text(integer(options, "channels", 1, 1, 2))});
@@ -110,17 +119,20 @@ const std::map<std::string, ToolArguments, std::less<>>& toolArguments()
          [](Arguments& a, const channel::Map& options, const MediaFacts&) {
              TimeSpan span = timeSpan(options);
              auto delay = static_cast<std::int64_t>(span.start * 1000);
-             std::string graph = "[0:a]volume=0:enable='between(t," + decimal(span.start) + "," + decimal(span.end)
-                                 + ")'[clean];sine=frequency=1000:duration=" + decimal(span.end - span.start)
-                                 + ",adelay=" + text(delay)
-                                 + ":all=1[beep];[clean][beep]amix=inputs=2:duration=first:normalize=0[out]";
+             std::string graph = "[0:a]volume=0:enable='between(t," + decimal(span.start) + "," + decimal(span.end) +
+                                 ")'[clean];sine=frequency=1000:duration=" + decimal(span.end - span.start) +
+                                 ",adelay=" + text(delay) +
+                                 ":all=1[beep];[clean][beep]amix=inputs=2:duration=first:normalize=0[out]";
              append(a, {"-filter_complex", graph, "-map", "[out]"});
          }},
     };
     return table;
 }
 
-bool isVideoTarget(const std::string& target) { return target == "mp4" || target == "mov"; }
+bool isVideoTarget(const std::string& target)
+{
+    return target == "mp4" || target == "mov";
+}
 
 void appendVideoEncoder(Arguments& a, double quality, const std::optional<std::string>& tool)
 {
@@ -139,13 +151,31 @@ std::string bitRate(double base, double perQuality, double quality)
 void appendAudioEncoder(Arguments& a, double quality, const std::string& target)
 {
     static const std::map<std::string, std::function<Arguments(double)>, std::less<>> encoders{
-        {"mp3", [](double q) { return Arguments{"-c:a", "libmp3lame", "-b:a", bitRate(64, 256, q)}; }},
-        {"m4a", [](double q) { return Arguments{"-c:a", "aac", "-b:a", bitRate(64, 192, q)}; }},
-        {"wav", [](double) { return Arguments{"-c:a", "pcm_s16le"}; }},
-        {"aiff", [](double) { return Arguments{"-c:a", "pcm_s16be"}; }},
-        {"flac", [](double) { return Arguments{"-c:a", "flac"}; }},
+        {"mp3",
+         [](double q) {
+             return Arguments{"-c:a", "libmp3lame", "-b:a", bitRate(64, 256, q)};
+         }},
+        {"m4a",
+         [](double q) {
+             return Arguments{"-c:a", "aac", "-b:a", bitRate(64, 192, q)};
+         }},
+        {"wav",
+         [](double) {
+             return Arguments{"-c:a", "pcm_s16le"};
+         }},
+        {"aiff",
+         [](double) {
+             return Arguments{"-c:a", "pcm_s16be"};
+         }},
+        {"flac",
+         [](double) {
+             return Arguments{"-c:a", "flac"};
+         }},
         {"ogg", [](double) { return Arguments{"-c:a", "vorbis", "-strict", "experimental", "-ac", "2"}; }},
-        {"opus", [](double) { return Arguments{"-c:a", "libopus", "-b:a", "128k"}; }},
+        {"opus",
+         [](double) {
+             return Arguments{"-c:a", "libopus", "-b:a", "128k"};
+         }},
     };
     auto encoder = encoders.find(target);
     if (encoder == encoders.end())
@@ -187,11 +217,14 @@ MediaFacts mediaFacts(const nlohmann::json& description)
 
 std::vector<std::string> mediaPrefix(const std::filesystem::path& input)
 {
-    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-protocol_whitelist", "file,pipe",
-            "-i", input.string()};
+    return {"-hide_banner",        "-loglevel", "error", "-nostdin",    "-y",
+            "-protocol_whitelist", "file,pipe", "-i",    input.string()};
 }
 
-double mediaQuality(const channel::Map& options) { return number(options, "quality", 0.8, 0.1, 1.0); }
+double mediaQuality(const channel::Map& options)
+{
+    return number(options, "quality", 0.8, 0.1, 1.0);
+}
 
 ToolInvocation mediaInvocation(const MediaRequest& request, const MediaFacts& facts, const channel::Map& options)
 {
@@ -256,11 +289,33 @@ ToolInvocation joinClipInvocation(const std::filesystem::path& input, const std:
     Arguments a = mediaPrefix(input);
     if (!hasAudio)
         append(a, {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
-    append(a, {"-map", "0:v:0", "-map", hasAudio ? "0:a:0" : "1:a:0", "-shortest", "-vf",
-               "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h
-                   + ":(ow-iw)/2:(oh-ih)/2,setsar=1",
-               "-r", "30", "-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000",
-               "-ac", "2", "-b:a", "192k", "-map_metadata", "-1", clip.string()});
+    append(a, {"-map",
+               "0:v:0",
+               "-map",
+               hasAudio ? "0:a:0" : "1:a:0",
+               "-shortest",
+               "-vf",
+               "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h +
+                   ":(ow-iw)/2:(oh-ih)/2,setsar=1",
+               "-r",
+               "30",
+               "-c:v",
+               "libx264",
+               "-preset",
+               "fast",
+               "-pix_fmt",
+               "yuv420p",
+               "-c:a",
+               "aac",
+               "-ar",
+               "48000",
+               "-ac",
+               "2",
+               "-b:a",
+               "192k",
+               "-map_metadata",
+               "-1",
+               clip.string()});
     return ffmpeg(std::move(a), mediaTimeout);
 }
 

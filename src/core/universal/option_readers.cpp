@@ -34,16 +34,20 @@ std::optional<double> readNumber(const channel::Map& options, std::string_view k
         return std::nullopt;
     const channel::Value& value = found->second;
     switch (value.kind()) {
-    case channel::Value::Kind::boolean: return value.asBool() ? 1.0 : 0.0;
-    case channel::Value::Kind::integer: return static_cast<double>(value.asInt());
-    case channel::Value::Kind::real: return value.asDouble();
-    case channel::Value::Kind::text: return parseNumber(value.asText());
-    default: return std::nullopt;
+    case channel::Value::Kind::boolean:
+        return value.asBool() ? 1.0 : 0.0;
+    case channel::Value::Kind::integer:
+        return static_cast<double>(value.asInt());
+    case channel::Value::Kind::real:
+        return value.asDouble();
+    case channel::Value::Kind::text:
+        return parseNumber(value.asText());
+    default:
+        return std::nullopt;
     }
 }
 
-double checkedNumber(const channel::Map& options, std::string_view key, double fallback, double minimum,
-                     double maximum)
+double checkedNumber(const channel::Map& options, std::string_view key, double fallback, double minimum, double maximum)
 {
     double value = readNumber(options, key).value_or(fallback);
     if (!std::isfinite(value) || value < minimum || value > maximum)
@@ -61,8 +65,14 @@ bool isAsciiLetterOrDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 

@@ -62,9 +62,8 @@ bool PortalShortcutService::available()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << shortcutsInterface << QStringLiteral("version");
     QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -85,7 +84,8 @@ PortalShortcutService::PortalShortcutService(std::optional<std::string> storedKe
 
 PortalShortcutService::~PortalShortcutService() = default;
 
-bool PortalShortcutService::request(const QString& method, QVariantList arguments, QVariantMap options, const char* slot)
+bool PortalShortcutService::request(const QString& method, QVariantList arguments, QVariantMap options,
+                                    const char* slot)
 {
     QString token = QStringLiteral("sorvane%1").arg(++tokens_);
     QDBusConnection bus = QDBusConnection::sessionBus();

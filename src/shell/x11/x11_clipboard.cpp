@@ -14,8 +14,8 @@ namespace sorvane {
 namespace {
 
 // Targets that describe the selection rather than hold its content.
-constexpr std::string_view metaTargets[] = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-                                            "INSERT_SELECTION", "INSERT_PROPERTY"};
+constexpr std::string_view metaTargets[] = {"TARGETS", "MULTIPLE",         "TIMESTAMP",      "SAVE_TARGETS",
+                                            "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
 constexpr std::uint32_t wholeProperty = 0x1fffffff; // in 32-bit units
 
 bool isMeta(std::string_view name)

@@ -25,16 +25,20 @@ xcb_atom_t X11Display::atom(std::string_view name, bool onlyIfExists) const
 
 std::string X11Display::atomName(xcb_atom_t atom) const
 {
-    XcbPtr<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+    XcbPtr<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
     if (!reply)
         return {};
-    return std::string(xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
 
-std::optional<X11Display::Property> X11Display::property(xcb_window_t window, xcb_atom_t name, std::uint32_t maxBytes) const
+std::optional<X11Display::Property> X11Display::property(xcb_window_t window, xcb_atom_t name,
+                                                         std::uint32_t maxBytes) const
 {
     XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4), nullptr));
+        connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4),
+        nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
@@ -98,8 +102,7 @@ void X11Display::activate(xcb_window_t window) const
     message.type = atom("_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2; // source: a pager, which window managers obey without focus-stealing checks
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }

@@ -51,8 +51,8 @@ X11Clipboard::Content contentOfQt(const QMimeData& data, X11Display& display)
 
 } // namespace
 
-X11FileManagerReader::X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard,
-                                           Budgets budgets)
+X11FileManagerReader::X11FileManagerReader(std::shared_ptr<const WindowSystem> windows,
+                                           std::unique_ptr<X11Clipboard> clipboard, Budgets budgets)
     : windows_(std::move(windows)), clipboard_(std::move(clipboard)), budgets_(budgets)
 {
 }
@@ -93,7 +93,7 @@ void X11FileManagerReader::sendCopyKey()
 {
     xcb_connection_t* c = clipboard_->display().connection();
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(c),
-                                                                              &xcb_key_symbols_free);
+                                                                                &xcb_key_symbols_free);
     XcbPtr<xcb_keycode_t> control(xcb_key_symbols_get_keycode(symbols.get(), controlKeysym));
     XcbPtr<xcb_keycode_t> copy(xcb_key_symbols_get_keycode(symbols.get(), copyKeysym));
     if (!control || !copy || control.get()[0] == XCB_NO_SYMBOL || copy.get()[0] == XCB_NO_SYMBOL)

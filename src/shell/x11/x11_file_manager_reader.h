@@ -22,7 +22,8 @@ public:
         std::chrono::milliseconds answer{1000};
     };
 
-    X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard, Budgets budgets);
+    X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard,
+                         Budgets budgets);
     X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard);
     ~X11FileManagerReader() override;
 

@@ -12,7 +12,8 @@ struct X11PointerGestureService::Subscription {
     std::unique_ptr<X11RawInput::Subscription> raw;
 };
 
-X11PointerGestureService::X11PointerGestureService(std::shared_ptr<X11RawInput> rawInput, std::shared_ptr<const WindowSystem> windows)
+X11PointerGestureService::X11PointerGestureService(std::shared_ptr<X11RawInput> rawInput,
+                                                   std::shared_ptr<const WindowSystem> windows)
     : rawInput_(std::move(rawInput)), windows_(std::move(windows)), status_(texts::gestureOff)
 {
 }

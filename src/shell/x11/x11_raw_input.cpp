@@ -35,7 +35,8 @@ X11RawInput::~X11RawInput() = default;
 void X11RawInput::refreshMapping()
 {
     xcb_connection_t* c = connection_->connection();
-    XcbPtr<xcb_get_pointer_mapping_reply_t> reply(xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr));
+    XcbPtr<xcb_get_pointer_mapping_reply_t> reply(
+        xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr));
     if (!reply)
         return;
     const std::uint8_t* map = xcb_get_pointer_mapping_map(reply.get());

@@ -41,7 +41,7 @@ int X11ShortcutService::grab(const std::string& letter, Grab& out)
 {
     xcb_connection_t* c = display_.connection();
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(c),
-                                                                              &xcb_key_symbols_free);
+                                                                                &xcb_key_symbols_free);
     // Letters' keysyms are their lower-case ASCII codes.
     auto keysym = static_cast<xcb_keysym_t>(std::tolower(static_cast<unsigned char>(letter[0])));
     XcbPtr<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym));
@@ -50,8 +50,9 @@ int X11ShortcutService::grab(const std::string& letter, Grab& out)
     out.keycode = codes.get()[0];
     int failure = 0;
     for (std::uint16_t variant : lockVariants) {
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, display_.root(), static_cast<std::uint16_t>(baseModifiers | variant),
-                                                        out.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(c, 1, display_.root(), static_cast<std::uint16_t>(baseModifiers | variant),
+                                 out.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(c, cookie)}) {
             failure = error->error_code;
             break;

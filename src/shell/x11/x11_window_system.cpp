@@ -24,8 +24,8 @@ std::vector<xcb_rectangle_t> deviceRectangles(const QWidget& window, const QRegi
         auto y0 = std::lround(r.y() * ratio);
         auto x1 = std::lround((r.x() + r.width()) * ratio);
         auto y1 = std::lround((r.y() + r.height()) * ratio);
-        out.push_back({static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
-                       static_cast<std::uint16_t>(y1 - y0)});
+        out.push_back({static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                       static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)});
     }
     return out;
 }

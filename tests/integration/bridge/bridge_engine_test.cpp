@@ -6,7 +6,6 @@
 #include "support/temp_folder.h"
 #include "unit/bridge/bridge_fixture.h"
 
-
 namespace sorvane::test {
 namespace {
 
@@ -74,8 +73,9 @@ TEST_F(BridgeWithEngine, AJobReportsEveryPageThenItsPlacedResults)
 {
     TempFolder folder;
     fs::path pdf = makeLetterPdf(folder / "Relatório.final.pdf", 3);
-    ASSERT_TRUE(call("startJob", channel::Map{{"id", "j1"}, {"action", "pdf_png"}, {"inputs", channel::List{pdf.string()}}})
-                    .isSuccess());
+    ASSERT_TRUE(
+        call("startJob", channel::Map{{"id", "j1"}, {"action", "pdf_png"}, {"inputs", channel::List{pdf.string()}}})
+            .isSuccess());
     ASSERT_TRUE(loop.runUntil([&] { return !eventsOfType("jobCompleted").empty(); }, std::chrono::seconds(60)));
     auto progress = eventsOfType("jobProgress");
     ASSERT_EQ(progress.size(), 3u);

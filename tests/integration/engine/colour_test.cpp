@@ -31,8 +31,8 @@ void runTool(const std::vector<std::string>& argv)
 
 constexpr int patchSize = 40;
 // Saturated red, green and blue, a skin tone and a dark teal: where a wrong profile shows most.
-constexpr std::array<std::array<std::uint8_t, 3>, 5> patches{{
-    {220, 30, 40}, {40, 190, 60}, {30, 60, 210}, {225, 170, 140}, {20, 90, 100}}};
+constexpr std::array<std::array<std::uint8_t, 3>, 5> patches{
+    {{220, 30, 40}, {40, 190, 60}, {30, 60, 210}, {225, 170, 140}, {20, 90, 100}}};
 
 // An sRGB PNG of vertical colour patches, each patchSize pixels wide.
 fs::path makePatches(const fs::path& path)
@@ -41,7 +41,8 @@ fs::path makePatches(const fs::path& path)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const auto& colour = patches[static_cast<std::size_t>(x / patchSize)];
-            std::uint8_t* pixel = image.data() + image.stride() * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
+            std::uint8_t* pixel =
+                image.data() + image.stride() * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
             std::copy(colour.begin(), colour.end(), pixel);
         }
     }
@@ -68,7 +69,10 @@ Lab toLab(const std::uint8_t* rgb)
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-double deltaE(const Lab& p, const Lab& q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
+double deltaE(const Lab& p, const Lab& q)
+{
+    return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
+}
 
 // The pixels of an image file, or of the first page of a PDF drawn at one pixel per point.
 Bitmap pixelsOf(const fs::path& file)
@@ -89,8 +93,8 @@ std::vector<Lab> patchColours(const fs::path& file)
     for (std::size_t i = 0; i < patches.size(); ++i) {
         const int x = static_cast<int>((2 * i + 1) * static_cast<std::size_t>(image.width()) / (2 * patches.size()));
         const int y = image.height() / 2;
-        colours.push_back(
-            toLab(image.data() + image.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * image.bands())));
+        colours.push_back(toLab(image.data() + image.stride() * static_cast<std::size_t>(y) +
+                                static_cast<std::size_t>(x * image.bands())));
     }
     return colours;
 }
@@ -118,8 +122,8 @@ TEST_P(ColourProfile, KeepsTheLookOfATaggedPhoto)
              "srgb", "--intent", "perceptual"});
     // The reference: the same pixels turned into sRGB by the vips tool, from the embedded profile.
     const fs::path reference = folder / "reference.png";
-    runTool({"vips", "icc_transform", photo.string(), reference.string(), "srgb", "--embedded", "--intent",
-             "perceptual"});
+    runTool(
+        {"vips", "icc_transform", photo.string(), reference.string(), "srgb", "--embedded", "--intent", "perceptual"});
     fs::create_directory(folder / "out");
     const RunOutcome outcome = runEngine(row.action, {photo}, row.options, folder / "out");
     ASSERT_FALSE(outcome.failure) << *outcome.failure;
@@ -132,16 +136,15 @@ TEST_P(ColourProfile, KeepsTheLookOfATaggedPhoto)
 
 const char* const pressCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ColourProfile,
-    testing::Values(ColourRow{"DisplayP3ToPng", "p3", "image_png", {}},
-                    ColourRow{"DisplayP3ToJpeg", "p3", "image_jpeg", {}},
-                    ColourRow{"DisplayP3Resized", "p3", "resize", {{"maxDimension", 100}}},
-                    ColourRow{"PressCmykToPng", pressCmyk, "image_png", {}},
-                    ColourRow{"PressCmykToJpeg", pressCmyk, "image_jpeg", {}},
-                    ColourRow{"PressCmykResized", pressCmyk, "resize", {{"maxDimension", 100}}},
-                    ColourRow{"DisplayP3InAPdf", "p3", "images_pdf", {}}),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, ColourProfile,
+                         testing::Values(ColourRow{"DisplayP3ToPng", "p3", "image_png", {}},
+                                         ColourRow{"DisplayP3ToJpeg", "p3", "image_jpeg", {}},
+                                         ColourRow{"DisplayP3Resized", "p3", "resize", {{"maxDimension", 100}}},
+                                         ColourRow{"PressCmykToPng", pressCmyk, "image_png", {}},
+                                         ColourRow{"PressCmykToJpeg", pressCmyk, "image_jpeg", {}},
+                                         ColourRow{"PressCmykResized", pressCmyk, "resize", {{"maxDimension", 100}}},
+                                         ColourRow{"DisplayP3InAPdf", "p3", "images_pdf", {}}),
+                         test::RowName());
 
 } // namespace
 } // namespace sorvane::test

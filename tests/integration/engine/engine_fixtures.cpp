@@ -23,12 +23,13 @@ fs::path makePdfWithTextLayer(const fs::path& path, const std::vector<char32_t>&
     }
     map << "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
     const std::string content = "BT /F1 12 Tf 20 100 Td (" + shown + ") Tj ET";
-    return writeFile(path, rawPdfBytes({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
-                                        "/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
-                                        pdfStream("", content), pdfStream("", map.str())},
-                                       "/Root 1 0 R"));
+    return writeFile(path,
+                     rawPdfBytes({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                                  "/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+                                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+                                  pdfStream("", content), pdfStream("", map.str())},
+                                 "/Root 1 0 R"));
 }
 
 bool noWorkspaceLeft(const fs::path& folder)

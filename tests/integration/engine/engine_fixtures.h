@@ -38,9 +38,9 @@ struct RunOutcome {
     bool cancelled = false;
 };
 
-RunOutcome runEngine(const std::string& action, const std::vector<fs::path>& inputs,
-                     const channel::Map& options = {}, const std::optional<fs::path>& destination = std::nullopt,
-                     EngineSettings settings = {}, CancellationToken* token = nullptr);
+RunOutcome runEngine(const std::string& action, const std::vector<fs::path>& inputs, const channel::Map& options = {},
+                     const std::optional<fs::path>& destination = std::nullopt, EngineSettings settings = {},
+                     CancellationToken* token = nullptr);
 
 std::vector<std::string> fileNames(const std::vector<fs::path>& paths);
 

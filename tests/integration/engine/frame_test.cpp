@@ -68,9 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, EngineValidation,
     ::testing::Values(
         ValidationRow{"UnknownAction", "print", {"photo.png"}, "This action is unavailable."},
-        ValidationRow{"PdfActionWithImage", "pdf_png", {"Relatório.final.pdf", "photo.png"},
+        ValidationRow{"PdfActionWithImage",
+                      "pdf_png",
+                      {"Relatório.final.pdf", "photo.png"},
                       "All selected files must be PDFs for this action."},
-        ValidationRow{"ImageActionWithPdf", "resize", {"photo.png", "b.pdf"},
+        ValidationRow{"ImageActionWithPdf",
+                      "resize",
+                      {"photo.png", "b.pdf"},
                       "All selected files must be images for this action."},
         ValidationRow{"SplitOfTwo", "split_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
         ValidationRow{"EditOfTwo", "edit_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
@@ -124,20 +128,19 @@ TEST_P(OutputFolder, IsRefusedWithoutLeavingAWorkspace)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, OutputFolder,
-    ::testing::Values(
-        FolderRow{"File", [](const TempFolder& f) { return f / "report.pdf"; }, false},
-        FolderRow{"Missing", [](const TempFolder& f) { return f / "gone" / "deeper"; }, true},
-        FolderRow{"ReadOnly",
-                  [](const TempFolder& f) {
-                      // Permission bits do not bind root; a read-only mount does.
-                      if (::geteuid() == 0)
-                          return fs::path("/proc/sys");
-                      const fs::path locked = f / "locked";
-                      fs::create_directory(locked);
-                      fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-                      return locked;
-                  },
-                  false}),
+    ::testing::Values(FolderRow{"File", [](const TempFolder& f) { return f / "report.pdf"; }, false},
+                      FolderRow{"Missing", [](const TempFolder& f) { return f / "gone" / "deeper"; }, true},
+                      FolderRow{"ReadOnly",
+                                [](const TempFolder& f) {
+                                    // Permission bits do not bind root; a read-only mount does.
+                                    if (::geteuid() == 0)
+                                        return fs::path("/proc/sys");
+                                    const fs::path locked = f / "locked";
+                                    fs::create_directory(locked);
+                                    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+                                    return locked;
+                                },
+                                false}),
     test::RowName());
 
 TEST(Placement, TakesTheNextFreeNumberedName)

@@ -74,11 +74,9 @@ TEST_P(ResizeTable, BoundsTheLongerSideAndWritesPng)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ResizeTable,
                          ::testing::Values(ResizeRow{"Default", nullptr, 1600, 1200},
-                                           ResizeRow{"Explicit", 800, 800, 600},
-                                           ResizeRow{"Larger", 8000, 4000, 3000},
+                                           ResizeRow{"Explicit", 800, 800, 600}, ResizeRow{"Larger", 8000, 4000, 3000},
                                            ResizeRow{"WrongTypeIsAbsent", "800", 1600, 1200},
-                                           ResizeRow{"TooSmall", 15, 0, 0},
-                                           ResizeRow{"TooLarge", 20000, 0, 0}),
+                                           ResizeRow{"TooSmall", 15, 0, 0}, ResizeRow{"TooLarge", 20000, 0, 0}),
                          test::RowName());
 
 TEST(ImageActions, GreyPhotoKeepsItsToneWhenResized)
@@ -195,8 +193,8 @@ TEST(Drawing, ConvertsAtItsDeclaredSize)
         EXPECT_EQ(image.width(), row.size.width) << row.action;
         EXPECT_EQ(image.height(), row.size.height) << row.action;
         const std::uint8_t* corner = image.data();
-        const std::uint8_t* centre = image.data() + image.stride() * static_cast<std::size_t>(image.height() / 2)
-                                     + static_cast<std::size_t>(image.width() / 2 * image.bands());
+        const std::uint8_t* centre = image.data() + image.stride() * static_cast<std::size_t>(image.height() / 2) +
+                                     static_cast<std::size_t>(image.width() / 2 * image.bands());
         EXPECT_NEAR(corner[0], 0x30, 4) << row.action;
         EXPECT_NEAR(corner[2], 0xc0, 4) << row.action;
         EXPECT_NEAR(centre[0], 0xe0, 4) << row.action;

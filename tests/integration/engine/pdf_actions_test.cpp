@@ -44,25 +44,18 @@ TEST_P(PageRangeTable, OnATenPageDocument)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PageRangeTable,
-                         ::testing::Values(RangeRow{"Empty", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                                           RangeRow{"Spaces", "  \t ", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                                           RangeRow{"One", "3", {2}},
-                                           RangeRow{"ListAndRange", "1-3, 5", {0, 1, 2, 4}},
-                                           RangeRow{"SameStartAndEnd", "2-2", {1}},
-                                           RangeRow{"Overlapping", "4-6, 5-8", {3, 4, 5, 6, 7}},
-                                           RangeRow{"PlusSign", "+2", {1}},
-                                           RangeRow{"Zero", "0", {}},
-                                           RangeRow{"Backwards", "3-1", {}},
-                                           RangeRow{"OpenEnd", "1-", {}},
-                                           RangeRow{"OpenStart", "-2", {}},
-                                           RangeRow{"ThreePieces", "1-2-3", {}},
-                                           RangeRow{"EmptyPart", "1,,2", {}},
-                                           RangeRow{"TrailingComma", "1,", {}},
-                                           RangeRow{"SpacesAroundHyphen", "2 - 4", {}},
-                                           RangeRow{"BeyondTheEnd", "11", {}},
-                                           RangeRow{"Huge", "99999999999999999999", {}}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PageRangeTable,
+    ::testing::Values(RangeRow{"Empty", "", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                      RangeRow{"Spaces", "  \t ", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, RangeRow{"One", "3", {2}},
+                      RangeRow{"ListAndRange", "1-3, 5", {0, 1, 2, 4}}, RangeRow{"SameStartAndEnd", "2-2", {1}},
+                      RangeRow{"Overlapping", "4-6, 5-8", {3, 4, 5, 6, 7}}, RangeRow{"PlusSign", "+2", {1}},
+                      RangeRow{"Zero", "0", {}}, RangeRow{"Backwards", "3-1", {}}, RangeRow{"OpenEnd", "1-", {}},
+                      RangeRow{"OpenStart", "-2", {}}, RangeRow{"ThreePieces", "1-2-3", {}},
+                      RangeRow{"EmptyPart", "1,,2", {}}, RangeRow{"TrailingComma", "1,", {}},
+                      RangeRow{"SpacesAroundHyphen", "2 - 4", {}}, RangeRow{"BeyondTheEnd", "11", {}},
+                      RangeRow{"Huge", "99999999999999999999", {}}),
+    test::RowName());
 
 PixelSize sizeOf(const fs::path& image)
 {
@@ -227,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SplitAndRotate, SplitKeepsDocumentOrderAndRotateTurnsEveryPage)
 {
     TempFolder folder;
-    const fs::path input = makePdf(folder / "report.pdf", {textPage({"one"}), sizedPage(200, 200, 270), textPage({"three"})});
+    const fs::path input =
+        makePdf(folder / "report.pdf", {textPage({"one"}), sizedPage(200, 200, 270), textPage({"three"})});
 
     RunOutcome outcome = runEngine("split_pdf", {input}, {{"range", "2, 1"}});
     ASSERT_FALSE(outcome.failure) << *outcome.failure;
@@ -259,8 +253,8 @@ TEST(Thumbnail, FitsTheBoxAtTheScreensPixelRatioAndRefusesAMissingPage)
     };
     // The 150 x 190 point box at 1, 1.5 and 2 pixels per point; ratios beyond 1 ... 4 are brought
     // into that range.
-    const Row rows[] = {{1, 150, 190},  {1.5, 225, 285}, {2, 300, 380},
-                        {8, 600, 760},  {0.5, 150, 190}, {std::nan(""), 150, 190}};
+    const Row rows[] = {{1, 150, 190}, {1.5, 225, 285}, {2, 300, 380},
+                        {8, 600, 760}, {0.5, 150, 190}, {std::nan(""), 150, 190}};
     for (const Row& row : rows) {
         for (int index : {0, 1}) {
             const auto png = engine.thumbnail(input, index, row.scale);

@@ -25,12 +25,14 @@ using json = nlohmann::json;
 // Details (page 3) below it. Page labels i, A-5, A-6; document info, XMP metadata and language.
 fs::path makeStructuredPdf(const fs::path& path)
 {
-    const std::string page = "/Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 6 0 R >> >> ";
-    const std::string xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-                            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-                            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
-                            "Field guide</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>"
-                            "<?xpacket end=\"w\"?>";
+    const std::string page =
+        "/Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 6 0 R >> >> ";
+    const std::string xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
+        "Field guide</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>";
     const auto text = [](const char* words) { return std::string("BT /F1 24 Tf 20 250 Td (") + words + ") Tj ET"; };
     const std::vector<std::string> objects{
         /* 1 */ "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /PageMode /UseOutlines /Lang (en-GB) /Metadata 7 0 R "
@@ -46,33 +48,45 @@ fs::path makeStructuredPdf(const fs::path& path)
         /* 8 */ pdfStream("", text("Page 1")),
         /* 9 */ pdfStream("", text("Page 2")),
         /* 10 */ "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /Border [0 0 0] /P 3 0 R /Dest [5 0 R /Fit] >>",
-        /* 11 */ "<< /Type /Annot /Subtype /Link /Rect [70 10 120 30] /Border [0 0 0] /A << /S /GoTo /D (chapter2) >> >>",
-        /* 12 */ "<< /Type /Annot /Subtype /Link /Rect [130 10 180 30] /Border [0 0 0] "
-                 "/A << /S /URI /URI (https://example.org/guide) >> >>",
+        /* 11 */
+        "<< /Type /Annot /Subtype /Link /Rect [70 10 120 30] /Border [0 0 0] /A << /S /GoTo /D (chapter2) >> >>",
+        /* 12 */
+        "<< /Type /Annot /Subtype /Link /Rect [130 10 180 30] /Border [0 0 0] "
+        "/A << /S /URI /URI (https://example.org/guide) >> >>",
         /* 13 */ "<< /Type /Annot /Subtype /Text /Rect [250 250 270 270] /Contents (Check the totals) /Popup 14 0 R >>",
         /* 14 */ "<< /Type /Annot /Subtype /Popup /Rect [150 150 290 240] /Parent 13 0 R >>",
-        /* 15 */ "<< /Type /Annot /Subtype /Highlight /Rect [18 245 110 275] /C [1 1 0] /Contents (Key figure) "
-                 "/QuadPoints [18 275 110 275 18 245 110 245] >>",
+        /* 15 */
+        "<< /Type /Annot /Subtype /Highlight /Rect [18 245 110 275] /C [1 1 0] /Contents (Key figure) "
+        "/QuadPoints [18 275 110 275 18 245 110 245] >>",
         /* 16 */ "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /Border [0 0 0] /Dest [3 0 R /XYZ 0 300 0] >>",
         /* 17 */ "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /Border [0 0 0] /Dest (chapter2) >>",
         /* 18 */ pdfStream("", text("Page 3")),
-        /* 19 */ pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 180 30] /Resources << /Font << /Helv 6 0 R >> >>",
-                           "/Tx BMC BT /Helv 10 Tf 0 g 2 10 Td (Ana Lima) Tj ET EMC"),
+        /* 19 */
+        pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 180 30] /Resources << /Font << /Helv 6 0 R >> >>",
+                  "/Tx BMC BT /Helv 10 Tf 0 g 2 10 Td (Ana Lima) Tj ET EMC"),
         /* 20 */ "<< /Type /Outlines /First 21 0 R /Last 22 0 R /Count 3 >>",
         /* 21 */ "<< /Title (Introduction) /Parent 20 0 R /Next 22 0 R /Dest [3 0 R /Fit] >>",
-        /* 22 */ "<< /Title (Chapter 2) /Parent 20 0 R /Prev 21 0 R /First 23 0 R /Last 23 0 R /Count 1 "
-                 "/Dest (chapter2) >>",
+        /* 22 */
+        "<< /Title (Chapter 2) /Parent 20 0 R /Prev 21 0 R /First 23 0 R /Last 23 0 R /Count 1 "
+        "/Dest (chapter2) >>",
         /* 23 */ "<< /Title (Details) /Parent 22 0 R /A << /S /GoTo /D [5 0 R /Fit] >> >>",
         /* 24 */ "<< /Title (Field guide) /Author (Ana Lima) >>",
-        "null", "null", "null", "null", "null",
-        /* 30 */ "<< /Type /Annot /Subtype /Widget /FT /Tx /T (customer) /V (Ana Lima) /Rect [20 100 200 130] /P 4 0 R "
-                 "/DA (/Helv 10 Tf 0 g) /AP << /N 19 0 R >> >>",
+        "null",
+        "null",
+        "null",
+        "null",
+        "null",
+        /* 30 */
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (customer) /V (Ana Lima) /Rect [20 100 200 130] /P 4 0 R "
+        "/DA (/Helv 10 Tf 0 g) /AP << /N 19 0 R >> >>",
         /* 31 */ "null",
         /* 32 */ "<< /FT /Tx /T (contact) /Kids [33 0 R 34 0 R] >>",
-        /* 33 */ "<< /Type /Annot /Subtype /Widget /Parent 32 0 R /T (phone) /V (555-0100) /Rect [20 60 200 90] "
-                 "/P 3 0 R >>",
-        /* 34 */ "<< /Type /Annot /Subtype /Widget /Parent 32 0 R /T (email) /V (ana@example.org) /Rect [20 60 200 90] "
-                 "/P 5 0 R >>",
+        /* 33 */
+        "<< /Type /Annot /Subtype /Widget /Parent 32 0 R /T (phone) /V (555-0100) /Rect [20 60 200 90] "
+        "/P 3 0 R >>",
+        /* 34 */
+        "<< /Type /Annot /Subtype /Widget /Parent 32 0 R /T (email) /V (ana@example.org) /Rect [20 60 200 90] "
+        "/P 5 0 R >>",
     };
     return writeFile(path, rawPdfBytes(objects, "/Root 1 0 R /Info 24 0 R"));
 }
@@ -151,7 +165,8 @@ Structure readStructure(const fs::path& pdf)
                     target = "?";
                 structure.links.push_back(number + "->" + target);
             } else if (type != "/Widget") {
-                structure.annotations.push_back(number + " " + type.substr(1) + " " + text(annotation.value("/Contents", json())));
+                structure.annotations.push_back(number + " " + type.substr(1) + " " +
+                                                text(annotation.value("/Contents", json())));
             }
         }
         const json label = page.value("label", json());
@@ -159,13 +174,15 @@ Structure readStructure(const fs::path& pdf)
         if (label.is_object()) {
             const int start = label.value("/St", 1);
             const std::string style = label.value("/S", "");
-            shown = text(label.value("/P", json())) + (style == "/r" ? roman(start) : style == "/D" ? std::to_string(start) : "");
+            shown = text(label.value("/P", json())) + (style == "/r"   ? roman(start)
+                                                       : style == "/D" ? std::to_string(start)
+                                                                       : "");
         }
         structure.labels.push_back(shown);
     }
     for (const json& field : all["acroform"]["fields"]) {
-        structure.fields.push_back(text(field["fullname"]) + "=" + text(field["value"]) + " @"
-                                   + std::to_string(field["pageposfrom1"].get<int>()));
+        structure.fields.push_back(text(field["fullname"]) + "=" + text(field["value"]) + " @" +
+                                   std::to_string(field["pageposfrom1"].get<int>()));
     }
     std::sort(structure.fields.begin(), structure.fields.end());
     addOutline(all["outlines"], 0, structure.outline);
@@ -212,46 +229,59 @@ const std::vector<std::string> notesOfPage1{"1 Text Check the totals", "1 Popup 
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PdfStructure,
-    testing::Values(
-        StructureRow{"RotateKeepsEverything", "rotate_pdf", {}, false,
-                     Structure{{"1->3", "1->2", "1->https://example.org/guide", "2->1", "3->2"},
-                               {"1 Text Check the totals", "1 Popup ", "2 Highlight Key figure"},
-                               {"contact.email=ana@example.org @3", "contact.phone=555-0100 @1", "customer=Ana Lima @2"},
-                               {"Introduction ->1", "Chapter 2 ->2", "  Details ->3"},
-                               {"i", "A-5", "A-6"},
-                               "Field guide",
-                               true}},
-        StructureRow{"SplitDropsWhatLeadsToMissingPages", "split_pdf", {{"range", "2-3"}}, false,
-                     Structure{{"2->1"},
-                               {"1 Highlight Key figure"},
-                               {"contact.email=ana@example.org @2", "customer=Ana Lima @1"},
-                               {"Chapter 2 ->1", "  Details ->2"},
-                               {"A-5", "A-6"},
-                               "Field guide",
-                               true}},
-        StructureRow{"EditFollowsTheNewOrder", "edit_pdf", {{"pages", channel::List{2, 0}}}, false,
-                     Structure{{"2->1", "2->https://example.org/guide"},
-                               {"2 Text Check the totals", "2 Popup "},
-                               {"contact.email=ana@example.org @1", "contact.phone=555-0100 @2"},
-                               // Chapter 2's page is gone; it stays as the heading of Details.
-                               {"Introduction ->2", "Chapter 2 ->none", "  Details ->1"},
-                               {"A-6", "i"},
-                               "Field guide",
-                               true}},
-        StructureRow{"MergeGroupsBookmarksPerInput", "merge_pdf", {}, true,
-                     Structure{{"1->3", "1->2", "1->https://example.org/guide", "2->1", "3->2", "4->6", "4->5",
-                                "4->https://example.org/guide", "5->4", "6->5"},
-                               {"1 Text Check the totals", "1 Popup ", "2 Highlight Key figure",
-                                "4 Text Check the totals", "4 Popup ", "5 Highlight Key figure"},
-                               // The second input's fields are renamed: fields of one name share one value.
-                               {"contact-2.email=ana@example.org @6", "contact-2.phone=555-0100 @4",
-                                "contact.email=ana@example.org @3", "contact.phone=555-0100 @1",
-                                "customer-2=Ana Lima @5", "customer=Ana Lima @2"},
-                               {"guide.pdf ->1", "  Introduction ->1", "  Chapter 2 ->2", "    Details ->3",
-                                "Relatório.final.pdf ->4", "  Introduction ->4", "  Chapter 2 ->5", "    Details ->6"},
-                               {"", "", "", "", "", ""},
-                               "",
-                               false}}),
+    testing::Values(StructureRow{"RotateKeepsEverything",
+                                 "rotate_pdf",
+                                 {},
+                                 false,
+                                 Structure{{"1->3", "1->2", "1->https://example.org/guide", "2->1", "3->2"},
+                                           {"1 Text Check the totals", "1 Popup ", "2 Highlight Key figure"},
+                                           {"contact.email=ana@example.org @3", "contact.phone=555-0100 @1",
+                                            "customer=Ana Lima @2"},
+                                           {"Introduction ->1", "Chapter 2 ->2", "  Details ->3"},
+                                           {"i", "A-5", "A-6"},
+                                           "Field guide",
+                                           true}},
+                    StructureRow{"SplitDropsWhatLeadsToMissingPages",
+                                 "split_pdf",
+                                 {{"range", "2-3"}},
+                                 false,
+                                 Structure{{"2->1"},
+                                           {"1 Highlight Key figure"},
+                                           {"contact.email=ana@example.org @2", "customer=Ana Lima @1"},
+                                           {"Chapter 2 ->1", "  Details ->2"},
+                                           {"A-5", "A-6"},
+                                           "Field guide",
+                                           true}},
+                    StructureRow{"EditFollowsTheNewOrder",
+                                 "edit_pdf",
+                                 {{"pages", channel::List{2, 0}}},
+                                 false,
+                                 Structure{{"2->1", "2->https://example.org/guide"},
+                                           {"2 Text Check the totals", "2 Popup "},
+                                           {"contact.email=ana@example.org @1", "contact.phone=555-0100 @2"},
+                                           // Chapter 2's page is gone; it stays as the heading of Details.
+                                           {"Introduction ->2", "Chapter 2 ->none", "  Details ->1"},
+                                           {"A-6", "i"},
+                                           "Field guide",
+                                           true}},
+                    StructureRow{"MergeGroupsBookmarksPerInput",
+                                 "merge_pdf",
+                                 {},
+                                 true,
+                                 Structure{{"1->3", "1->2", "1->https://example.org/guide", "2->1", "3->2", "4->6",
+                                            "4->5", "4->https://example.org/guide", "5->4", "6->5"},
+                                           {"1 Text Check the totals", "1 Popup ", "2 Highlight Key figure",
+                                            "4 Text Check the totals", "4 Popup ", "5 Highlight Key figure"},
+                                           // The second input's fields are renamed: fields of one name share one value.
+                                           {"contact-2.email=ana@example.org @6", "contact-2.phone=555-0100 @4",
+                                            "contact.email=ana@example.org @3", "contact.phone=555-0100 @1",
+                                            "customer-2=Ana Lima @5", "customer=Ana Lima @2"},
+                                           {"guide.pdf ->1", "  Introduction ->1", "  Chapter 2 ->2", "    Details ->3",
+                                            "Relatório.final.pdf ->4", "  Introduction ->4", "  Chapter 2 ->5",
+                                            "    Details ->6"},
+                                           {"", "", "", "", "", ""},
+                                           "",
+                                           false}}),
     test::RowName());
 
 } // namespace

@@ -47,8 +47,8 @@ TEST(RunCommand, OptionValuesAreReadAsTheirFieldsDeclare)
     TempFolder folder;
     const fs::path input = makeNumberedPdf(folder / "report.pdf", 3);
     // Page numbers count from 1, in the plain or the JSON form.
-    const ProgramResult finished = run({"--action", "edit_pdf", "--option", "pages=[3, 1]", "--option",
-                                        "rotations={\"3\": -90}", input.string()});
+    const ProgramResult finished =
+        run({"--action", "edit_pdf", "--option", "pages=[3, 1]", "--option", "rotations={\"3\": -90}", input.string()});
     ASSERT_EQ(finished.exit, 0) << finished.err;
     const PdfDocument edited = *PdfDocument::open(folder / "report-edited.pdf");
     ASSERT_EQ(edited.pageCount(), 2);
@@ -71,8 +71,8 @@ TEST(RunCommand, FailuresAndUsage)
     EXPECT_EQ(failed.err, "Select one PDF for this action.\n");
     EXPECT_TRUE(failed.out.empty());
 
-    EXPECT_EQ(run({a.string()}).exit, 2);                                 // no action
-    EXPECT_EQ(run({"--action", "pdf_png"}).exit, 2);                     // no path
+    EXPECT_EQ(run({a.string()}).exit, 2);                                         // no action
+    EXPECT_EQ(run({"--action", "pdf_png"}).exit, 2);                              // no path
     EXPECT_EQ(run({"--action", "pdf_png", "--option", "x", a.string()}).exit, 2); // no '='
     EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pdf", "b.pdf"}));
 }
@@ -82,14 +82,14 @@ TEST(RunCommand, CtrlCCancelsAndCleansUp)
     TempFolder folder;
     const fs::path input = makeNumberedPdf(folder / "long.pdf", 400);
     bool signalled = false;
-    const ProgramResult finished = run({"--action", "pdf_png", input.string()},
-                                       {.onErr = [&](pid_t pid, const std::string& err) {
-                                           // Interrupt once a few pages have been staged.
-                                           if (!signalled && err.find("3/400\n") != std::string::npos) {
-                                               ::kill(pid, SIGINT);
-                                               signalled = true;
-                                           }
-                                       }});
+    const ProgramResult finished =
+        run({"--action", "pdf_png", input.string()}, {.onErr = [&](pid_t pid, const std::string& err) {
+                // Interrupt once a few pages have been staged.
+                if (!signalled && err.find("3/400\n") != std::string::npos) {
+                    ::kill(pid, SIGINT);
+                    signalled = true;
+                }
+            }});
     ASSERT_TRUE(signalled) << finished.err;
     EXPECT_EQ(finished.exit, 130);
     EXPECT_TRUE(finished.out.empty());

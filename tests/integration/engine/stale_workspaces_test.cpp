@@ -69,42 +69,42 @@ TEST_P(StaleWorkspace, IsRemovedOnlyWhenItsOwnerIsCertainlyGone)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StaleWorkspace,
-    testing::Values(
-        StaleRow{"OwnerRunning", [](WorkspaceOwner self) { return self.text(); }, false},
-        StaleRow{"OwnerEnded",
-                 [](WorkspaceOwner self) {
-                     self.pid = endedProcess();
-                     return self.text();
-                 },
-                 true},
-        StaleRow{"PidNowUsedByAnotherProcess",
-                 [](WorkspaceOwner self) {
-                     self.startTime += 1;
-                     return self.text();
-                 },
-                 true},
-        StaleRow{"BeforeARestart",
-                 [](WorkspaceOwner self) {
-                     self.boot = "00000000-0000-4000-8000-000000000000";
-                     return self.text();
-                 },
-                 true},
-        StaleRow{"AnotherMachine",
-                 [](WorkspaceOwner self) {
-                     self.host = "elsewhere.example";
-                     self.pid = endedProcess();
-                     return self.text();
-                 },
-                 false},
-        StaleRow{"AnotherPidNamespace",
-                 [](WorkspaceOwner self) {
-                     self.pidNamespace = "pid:[1]";
-                     self.pid = endedProcess();
-                     return self.text();
-                 },
-                 false},
-        StaleRow{"NoRecord", [](WorkspaceOwner) { return std::optional<std::string>(); }, false},
-        StaleRow{"UnreadableRecord", [](WorkspaceOwner) { return std::optional<std::string>("pid=x\n"); }, false}),
+    testing::Values(StaleRow{"OwnerRunning", [](WorkspaceOwner self) { return self.text(); }, false},
+                    StaleRow{"OwnerEnded",
+                             [](WorkspaceOwner self) {
+                                 self.pid = endedProcess();
+                                 return self.text();
+                             },
+                             true},
+                    StaleRow{"PidNowUsedByAnotherProcess",
+                             [](WorkspaceOwner self) {
+                                 self.startTime += 1;
+                                 return self.text();
+                             },
+                             true},
+                    StaleRow{"BeforeARestart",
+                             [](WorkspaceOwner self) {
+                                 self.boot = "00000000-0000-4000-8000-000000000000";
+                                 return self.text();
+                             },
+                             true},
+                    StaleRow{"AnotherMachine",
+                             [](WorkspaceOwner self) {
+                                 self.host = "elsewhere.example";
+                                 self.pid = endedProcess();
+                                 return self.text();
+                             },
+                             false},
+                    StaleRow{"AnotherPidNamespace",
+                             [](WorkspaceOwner self) {
+                                 self.pidNamespace = "pid:[1]";
+                                 self.pid = endedProcess();
+                                 return self.text();
+                             },
+                             false},
+                    StaleRow{"NoRecord", [](WorkspaceOwner) { return std::optional<std::string>(); }, false},
+                    StaleRow{"UnreadableRecord", [](WorkspaceOwner) { return std::optional<std::string>("pid=x\n"); },
+                             false}),
     test::RowName());
 
 TEST(StaleWorkspace, OnlyRealWorkspaceFoldersOfTheirNameAreConsidered)

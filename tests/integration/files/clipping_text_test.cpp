@@ -2,8 +2,8 @@
 #include "core/files/file_inspector.h"
 #include "core/formats/clipping_text.h"
 #include "support/fixtures.h"
-#include "support/temp_folder.h"
 #include "support/named_rows.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ struct ClippingRow {
     friend void PrintTo(const ClippingRow& row, std::ostream* out) { *out << row.name; }
 };
 
-const std::string legacyText = "This legacy or unsupported text clipping must first be saved as TXT in the file manager.";
+const std::string legacyText =
+    "This legacy or unsupported text clipping must first be saved as TXT in the file manager.";
 const std::string noTextText = "No readable text was found in this clipping. Save it as TXT in the file manager first.";
 
 class ClippingText : public testing::TestWithParam<ClippingRow> {};
@@ -99,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClippingRow{"RtfOnly", clipping({{"public.rtf", "{\\rtf1\\ansi Rich words\\par}"}}), "Rich words\n", ""},
         ClippingRow{"RtfThatIsNotRtfReadsAsUtf8", clipping({{"public.rtf", "just text"}}), "just text", ""},
         ClippingRow{"Utf16WithoutBom", clipping({{"public.utf16-plain-text", "H\0i\0\xe9\0"s}}), "Hié", ""},
-        ClippingRow{"Utf16BigEndianBom", clipping({{"public.utf16-external-plain-text", "\xfe\xff\0H\0i"s}}), "Hi",
-                    ""},
+        ClippingRow{"Utf16BigEndianBom", clipping({{"public.utf16-external-plain-text", "\xfe\xff\0H\0i"s}}), "Hi", ""},
         ClippingRow{"MacRoman", clipping({{"com.apple.traditional-mac-plain-text", "caf\x8e"}}), "café", ""},
         ClippingRow{"StringValue", clipping({{"public.utf8-plain-text", "as string", true}}), "as string", ""},
         ClippingRow{"InvalidUtf8FallsThrough",
@@ -109,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClippingRow{"ImageOnly", clipping({{"public.png", "\x89PNG"}}), "", noTextText},
         ClippingRow{"EmptyText", clipping({{"public.utf8-plain-text", ""}}), "", noTextText},
         ClippingRow{"NotAPropertyList", "Hello, I am plain text", "", legacyText},
-        ClippingRow{"NoUtiData",
-                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Other</key><string>x</string></dict></plist>",
-                    "", legacyText},
+        ClippingRow{
+            "NoUtiData",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Other</key><string>x</string></dict></plist>", "",
+            legacyText},
         ClippingRow{"EmptyFile", "", "", legacyText}),
     test::RowName());
 

@@ -24,10 +24,10 @@ CommandRun runSorvane(const fs::path& folder, const std::vector<std::string>& ar
     std::vector<std::string> argv{SORVANE_EXECUTABLE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     // No display: the subcommands must not need one.
-    const ProgramResult result = runProgram(
-        argv, {.env = {{"LC_ALL", "C.UTF-8"}, {"HOME", folder.string()}, {"PATH", "/usr/bin:/bin"}},
-               .clearEnv = true,
-               .folder = folder});
+    const ProgramResult result =
+        runProgram(argv, {.env = {{"LC_ALL", "C.UTF-8"}, {"HOME", folder.string()}, {"PATH", "/usr/bin:/bin"}},
+                          .clearEnv = true,
+                          .folder = folder});
     CommandRun run;
     run.status = result.exit;
     std::istringstream stream(result.out);
@@ -50,7 +50,8 @@ TEST(CommandLine, InspectPrintsOneLinePerPath)
     makeNumberedPdf(folder / "Relatório.final.pdf", 2);
     makeImage(folder / "a.tar.png", 30, 20, 1, 0);
     fs::create_directory(folder / "Photos");
-    const CommandRun run = runSorvane(folder.path(), {"inspect", "Relatório.final.pdf", "Photos", (folder / "a.tar.png").string()});
+    const CommandRun run =
+        runSorvane(folder.path(), {"inspect", "Relatório.final.pdf", "Photos", (folder / "a.tar.png").string()});
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.lines.size(), 3u);
     EXPECT_EQ(keys(run.lines[0]), (std::vector<std::string>{"path", "name", "kind", "detail"}));
@@ -58,7 +59,8 @@ TEST(CommandLine, InspectPrintsOneLinePerPath)
     EXPECT_EQ(run.lines[0].at("name"), "Relatório.final.pdf");
     EXPECT_EQ(run.lines[0].at("kind"), "pdf");
     EXPECT_EQ(run.lines[0].at("detail"), "2 pages · PDF");
-    EXPECT_EQ(run.lines[1], (ordered_json{{"path", "Photos"}, {"error", "Folders and unavailable files are not supported."}}));
+    EXPECT_EQ(run.lines[1],
+              (ordered_json{{"path", "Photos"}, {"error", "Folders and unavailable files are not supported."}}));
     EXPECT_EQ(keys(run.lines[1]), (std::vector<std::string>{"path", "error"}));
     EXPECT_EQ(run.lines[2].at("detail"), "30 × 20 · PNG");
 
@@ -82,7 +84,7 @@ TEST(CommandLine, OffersCarryTheResolvedSelection)
     ASSERT_EQ(offer.at("files").size(), 2u);
     EXPECT_EQ(offer.at("files").at(1).at("detail"), "3 pages · PDF");
     EXPECT_EQ(offer.at("message"), "2 file(s) unavailable. This file type is not supported. Choose a document, image, "
-                                "media file, subtitle or archive.");
+                                   "media file, subtitle or archive.");
     ASSERT_EQ(offer.at("formats").size(), 8u);
     const ordered_json& docx = offer.at("formats").at(0);
     EXPECT_EQ(keys(docx), (std::vector<std::string>{"id", "title", "extension", "summary", "available", "requirement",

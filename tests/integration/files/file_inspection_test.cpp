@@ -2,8 +2,8 @@
 #include "core/files/content_inspection.h"
 #include "core/files/file_inspector.h"
 #include "support/fixtures.h"
-#include "support/temp_folder.h"
 #include "support/named_rows.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "pdf", "12 pages · PDF", ""},
         InspectionRow{"OnePage", [](const TempFolder& f) { return makeNumberedPdf(f / "one.pdf", 1); }, "pdf",
                       "1 pages · PDF", ""},
-        InspectionRow{"FiveHundredPages", [](const TempFolder& f) { return makeNumberedPdf(f / "max.pdf", 500); }, "pdf",
-                      "500 pages · PDF", ""},
-        InspectionRow{"FiveHundredOnePages", [](const TempFolder& f) { return makeNumberedPdf(f / "big.pdf", 501); }, "",
-                      "", pagesText},
+        InspectionRow{"FiveHundredPages", [](const TempFolder& f) { return makeNumberedPdf(f / "max.pdf", 500); },
+                      "pdf", "500 pages · PDF", ""},
+        InspectionRow{"FiveHundredOnePages", [](const TempFolder& f) { return makeNumberedPdf(f / "big.pdf", 501); },
+                      "", "", pagesText},
         InspectionRow{"PasswordProtected",
                       [](const TempFolder& f) {
                           // 501 pages too: the lock is reported before the pages are counted.
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                           return f / "photo.jpg";
                       },
                       "pdf", "3 pages · PDF", ""},
-        InspectionRow{"DamagedPdf", [](const TempFolder& f) { return file(f, "broken.pdf", "%PDF-1.7\ngarbage"); },
-                      "", "", "This PDF is damaged or unreadable."}),
+        InspectionRow{"DamagedPdf", [](const TempFolder& f) { return file(f, "broken.pdf", "%PDF-1.7\ngarbage"); }, "",
+                      "", "This PDF is damaged or unreadable."}),
     test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,27 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
         InspectionRow{"JpegUsesPreferredExtension",
                       [](const TempFolder& f) { return makeImage(f / "Foto.JPG", 32, 16, 1, 0); }, "image",
                       "32 × 16 · JPEG", ""},
-        InspectionRow{"EightyMegapixels", [](const TempFolder& f) { return makeImage(f / "wide.png", 10000, 8000, 1, 0); },
-                      "image", "10000 × 8000 · PNG", ""},
+        InspectionRow{"EightyMegapixels",
+                      [](const TempFolder& f) { return makeImage(f / "wide.png", 10000, 8000, 1, 0); }, "image",
+                      "10000 × 8000 · PNG", ""},
         InspectionRow{"LongestSideAtLimit",
                       [](const TempFolder& f) { return makeImage(f / "long.png", 16384, 4882, 1, 0); }, "image",
                       "16384 × 4882 · PNG", ""},
         InspectionRow{"OverEightyMegapixels",
                       [](const TempFolder& f) { return makeImage(f / "huge.png", 16384, 4883, 1, 0); }, "", "",
                       imageLimitText},
-        InspectionRow{"SideOverLimit", [](const TempFolder& f) { return makeImage(f / "strip.png", 16385, 1, 1, 0); }, "",
-                      "", imageLimitText},
+        InspectionRow{"SideOverLimit", [](const TempFolder& f) { return makeImage(f / "strip.png", 16385, 1, 1, 0); },
+                      "", "", imageLimitText},
         InspectionRow{"Svg",
                       [](const TempFolder& f) {
-                          return file(f, "logo.svg", "<?xml version=\"1.0\"?>\n<SVG xmlns=\"http://www.w3.org/2000/svg\" "
-                                                     "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></SVG>");
+                          return file(f, "logo.svg",
+                                      "<?xml version=\"1.0\"?>\n<SVG xmlns=\"http://www.w3.org/2000/svg\" "
+                                      "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></SVG>");
                       },
                       "image", "SVG · vector image", ""},
         InspectionRow{"SvgWithLink",
                       [](const TempFolder& f) {
-                          return file(f, "link.svg",
-                                      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image xlink:HREF=\"x.png\"/></svg>");
+                          return file(
+                              f, "link.svg",
+                              "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                              "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image xlink:HREF=\"x.png\"/></svg>");
                       },
                       "", "", svgText},
         InspectionRow{"SvgWithScript",
@@ -179,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, Inspection,
     testing::Values(
         InspectionRow{"SizeAtLimit",
-                      [](const TempFolder& f) { return makeSparseFile(f / "long.mp3", "ID3", 268'435'456); },
-                      "audio", "MP3 · audio", ""},
+                      [](const TempFolder& f) { return makeSparseFile(f / "long.mp3", "ID3", 268'435'456); }, "audio",
+                      "MP3 · audio", ""},
         InspectionRow{"SizeOverLimit",
                       [](const TempFolder& f) { return makeSparseFile(f / "long.mp3", "ID3", 268'435'457); }, "", "",
                       sizeText},
@@ -197,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "", "", "Folders and unavailable files are not supported."},
         InspectionRow{"PagesPackage", [](const TempFolder& f) { return folderNamed(f, "Report.pages"); }, "document",
                       "PAGES · package", ""},
-        InspectionRow{"KeynotePackage", [](const TempFolder& f) { return folderNamed(f, "Talk.Key"); },
-                      "presentation", "KEY · package", ""},
+        InspectionRow{"KeynotePackage", [](const TempFolder& f) { return folderNamed(f, "Talk.Key"); }, "presentation",
+                      "KEY · package", ""},
         InspectionRow{"NumbersPackage", [](const TempFolder& f) { return folderNamed(f, "Budget.numbers"); },
                       "spreadsheet", "NUMBERS · package", ""},
         InspectionRow{"RtfdPackage", [](const TempFolder& f) { return folderNamed(f, "Notes.rtfd"); }, "document",
@@ -213,12 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
         InspectionRow{"TextWithZeroByte",
                       [](const TempFolder& f) { return file(f, "zero.txt", std::string_view("ab\0cd", 5)); }, "", "",
                       utf8Text},
-        InspectionRow{"Latin1Csv", [](const TempFolder& f) { return file(f, "people.csv", "name\nJos\xe9\n"); }, "",
-                      "", utf8Text},
+        InspectionRow{"Latin1Csv", [](const TempFolder& f) { return file(f, "people.csv", "name\nJos\xe9\n"); }, "", "",
+                      utf8Text},
         InspectionRow{"Utf8Csv", [](const TempFolder& f) { return file(f, "people.csv", "name\nJosé\n"); },
                       "spreadsheet", "CSV · spreadsheet", ""},
-        InspectionRow{"SrtWithoutCues", [](const TempFolder& f) { return file(f, "a.srt", "1\n00:00:01 00:00:02\nHi\n"); },
-                      "", "", "No valid subtitle cues were found."},
+        InspectionRow{"SrtWithoutCues",
+                      [](const TempFolder& f) { return file(f, "a.srt", "1\n00:00:01 00:00:02\nHi\n"); }, "", "",
+                      "No valid subtitle cues were found."},
         InspectionRow{"VttWithCues",
                       [](const TempFolder& f) { return file(f, "a.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n"); },
                       "subtitle", "VTT · subtitle", ""},
@@ -233,7 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
         InspectionRow{"Mp4SevenBytes", [](const TempFolder& f) { return file(f, "clip.mp4", "abcdefg"); }, "", "",
                       mediaText},
         InspectionRow{"Mp4Ftyp",
-                      [](const TempFolder& f) { return file(f, "clip.MP4", std::string_view("\0\0\0\x18" "ftypisom", 12)); },
+                      [](const TempFolder& f) {
+                          return file(f, "clip.MP4",
+                                      std::string_view("\0\0\0\x18"
+                                                       "ftypisom",
+                                                       12));
+                      },
                       "video", "MP4 · video", ""},
         InspectionRow{"TarGz", [](const TempFolder& f) { return file(f, "a.tar.gz", "\x1f\x8b\x08 data"); }, "archive",
                       "GZ · archive", ""},
@@ -298,10 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ImageFallback,
     testing::Values(SignatureRow{"Webp", "a.webp", "RIFF\x10\0\0\0WEBPVP8 "s, "WEBP · image", ""},
                     SignatureRow{"WebpTooShort", "a.webp", "RIFF\x10\0\0\0WEB"s, "", "This is not a valid WEBP image."},
-                    SignatureRow{"Avif", "Relatório.final.avif", "\0\0\0\x1c" "ftypmif1avif"s,
+                    SignatureRow{"Avif", "Relatório.final.avif",
+                                 "\0\0\0\x1c"
+                                 "ftypmif1avif"s,
                                  "AVIF · image", ""},
-                    SignatureRow{"AvifWithoutBrand", "a.avif", "\0\0\0\x1c" "ftypheic"s, "",
-                                 "This is not a valid AVIF image."},
+                    SignatureRow{"AvifWithoutBrand", "a.avif",
+                                 "\0\0\0\x1c"
+                                 "ftypheic"s,
+                                 "", "This is not a valid AVIF image."},
                     SignatureRow{"Bmp", "a.BMP", "BM\x36\0\0\0"s, "BMP · image", ""},
                     SignatureRow{"BmpWrong", "a.bmp", "PNG", "", "This is not a valid BMP image."}),
     test::RowName());

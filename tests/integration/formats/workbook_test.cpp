@@ -56,11 +56,8 @@ protected:
 TEST_F(WorkbookTest, OpensInTheOfficeEngineAsOneSheetOfTexts)
 {
     const Table table = {
-        {"a<b", "& and \"", "tab\there", "line\nfeed"},
-        {"x", "", "z"},
-        {"007", "1e5", "=1+1", "it's"},
-        {"Relatório", "日本語", "e\xCC\x81"},
-        {"crlf\r\ngone"},
+        {"a<b", "& and \"", "tab\there", "line\nfeed"}, {"x", "", "z"},   {"007", "1e5", "=1+1", "it's"},
+        {"Relatório", "日本語", "e\xCC\x81"},           {"crlf\r\ngone"},
     };
     workbook(table, output(), workspace(), token);
     // Only the output remains: the package folder and the tool's log and temporary folder are gone
@@ -70,15 +67,16 @@ TEST_F(WorkbookTest, OpensInTheOfficeEngineAsOneSheetOfTexts)
     const fs::path home = folder.path() / "home";
     const fs::path converted = folder.path() / "converted";
     fs::create_directories(home);
-    const auto result = runProgram(
-        {"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path() / "office-profile").string(),
-         "--headless", "--norestore",
-         // Comma, double quote, UTF-8, each sheet to its own file named after the sheet.
-         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-         "--outdir", converted.string(), output().string()},
-        {.env = {{"HOME", home.string()}, {"LC_ALL", "C.UTF-8"}}});
+    const auto result =
+        runProgram({"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path() / "office-profile").string(),
+                    "--headless", "--norestore",
+                    // Comma, double quote, UTF-8, each sheet to its own file named after the sheet.
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                    "--outdir", converted.string(), output().string()},
+                   {.env = {{"HOME", home.string()}, {"LC_ALL", "C.UTF-8"}}});
     ASSERT_EQ(result.exit, 0) << result.out << result.err;
-    ASSERT_EQ(test::folderNames(converted), std::vector<std::string>{"Relatório.final-Extracted table.csv"}) << result.out;
+    ASSERT_EQ(test::folderNames(converted), std::vector<std::string>{"Relatório.final-Extracted table.csv"})
+        << result.out;
 
     const std::string csvText = test::readText(converted / "Relatório.final-Extracted table.csv");
     Table expected = table;
@@ -97,12 +95,12 @@ TEST_F(WorkbookTest, PackageHoldsTheFiveFixedPartsOnly)
             files.push_back(line);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
-                                                "xl/workbook.xml", "xl/worksheets/sheet1.xml"}));
+                                               "xl/workbook.xml", "xl/worksheets/sheet1.xml"}));
     const auto sheet = runProgram({"/usr/bin/unzip", "-p", output().string(), "xl/worksheets/sheet1.xml"});
     EXPECT_EQ(sheet.out, "<?xml version=\"1.0\"?><worksheet "
-                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                            "<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\">a</t></is></c></row>"
-                            "</sheetData></worksheet>");
+                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                         "<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\">a</t></is></c></row>"
+                         "</sheetData></worksheet>");
 }
 
 struct UnsupportedRow {

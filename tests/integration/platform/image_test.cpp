@@ -37,8 +37,8 @@ protected:
         VipsPtr base(black);
         std::vector<double> ones(colour.size(), 1.0);
         VipsImage* coloured = nullptr;
-        EXPECT_EQ(vips_linear(base.get(), &coloured, ones.data(), colour.data(), static_cast<int>(colour.size()), "uchar",
-                              TRUE, nullptr),
+        EXPECT_EQ(vips_linear(base.get(), &coloured, ones.data(), colour.data(), static_cast<int>(colour.size()),
+                              "uchar", TRUE, nullptr),
                   0);
         coloured->Type = colour.size() >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
         return VipsPtr(coloured);
@@ -50,7 +50,8 @@ protected:
         Bitmap bitmap(width, height, 4);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                std::memcpy(bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * 4),
+                std::memcpy(bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) +
+                                static_cast<std::size_t>(x * 4),
                             (x < width / 2 ? left : right).data(), 4);
             }
         }
@@ -59,12 +60,14 @@ protected:
 
     static const std::uint8_t* pixel(const Bitmap& bitmap, int x, int y)
     {
-        return bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * bitmap.bands());
+        return bitmap.data() + bitmap.stride() * static_cast<std::size_t>(y) +
+               static_cast<std::size_t>(x * bitmap.bands());
     }
 
     static void save(VipsImage* image, const std::filesystem::path& path, const char* options = "")
     {
-        ASSERT_EQ(vips_image_write_to_file(image, (path.string() + options).c_str(), nullptr), 0) << vips_error_buffer();
+        ASSERT_EQ(vips_image_write_to_file(image, (path.string() + options).c_str(), nullptr), 0)
+            << vips_error_buffer();
     }
 
     TempFolder dir;
@@ -75,7 +78,8 @@ class VipsLog {
 public:
     VipsLog()
     {
-        handler_ = g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG), record, this);
+        handler_ =
+            g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG), record, this);
     }
     ~VipsLog() { g_log_remove_handler("VIPS", handler_); }
     std::string text()
@@ -254,7 +258,8 @@ TEST_F(ImageTest, DecodeBoundsTheLongerSide)
         if (*row.decodedSize != '\0') {
             // The decoder scaled while decoding; the full-size image was never decoded.
             const std::string full = "input size is " + std::to_string(row.width) + " x " + std::to_string(row.height);
-            EXPECT_NE(log.text().find(std::string("input size is ") + row.decodedSize), std::string::npos) << log.text();
+            EXPECT_NE(log.text().find(std::string("input size is ") + row.decodedSize), std::string::npos)
+                << log.text();
             EXPECT_EQ(log.text().find(full), std::string::npos) << log.text();
         }
         EXPECT_THROW(source->decode(0), std::invalid_argument);

@@ -359,7 +359,8 @@ TEST(PdfPageFromImage, PageSizeIsPixelSizeAndPixelsSurvive)
     Bitmap image(40, 30, 4);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
-            std::uint8_t* p = image.data() + image.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * 4);
+            std::uint8_t* p =
+                image.data() + image.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * 4);
             const bool left = x < 20;
             p[0] = left ? 255 : 0;
             p[1] = 0;
@@ -383,7 +384,7 @@ TEST(PdfPageFromImage, PageSizeIsPixelSizeAndPixelsSurvive)
     auto pixel = [&](int x, int y) {
         return rendered.data() + rendered.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x * 3);
     };
-    EXPECT_GT(pixel(5, 5)[0], 200);  // red, top left
+    EXPECT_GT(pixel(5, 5)[0], 200); // red, top left
     EXPECT_LT(pixel(5, 5)[2], 60);
     EXPECT_GT(pixel(35, 5)[2], 200); // blue, top right
     EXPECT_LT(pixel(35, 5)[0], 60);

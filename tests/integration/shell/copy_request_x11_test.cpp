@@ -52,8 +52,8 @@ protected:
     std::unique_ptr<Child> ownWithXclip(const std::string& target, const std::string& bytes)
     {
         std::filesystem::path input = test::writeFile(temp_ / "clip.bin", bytes);
-        auto owner = std::make_unique<Child>(std::vector<std::string>{
-            "xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", input.string()});
+        auto owner = std::make_unique<Child>(
+            std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", input.string()});
         X11Display display = test::qtDisplay();
         EXPECT_TRUE(processUntil([&] {
             XcbPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(

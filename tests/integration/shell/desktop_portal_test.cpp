@@ -54,7 +54,8 @@ public:
         }
         if (member == QLatin1String("Read")) {
             // The settings' first version wraps the value in one variant more.
-            QString key = message.arguments().at(0).toString() + QLatin1Char('/') + message.arguments().at(1).toString();
+            QString key =
+                message.arguments().at(0).toString() + QLatin1Char('/') + message.arguments().at(1).toString();
             std::lock_guard lock(mutex_);
             if (!settings_.contains(key)) {
                 connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), key));
@@ -172,7 +173,8 @@ TEST(PortalShortcutService, BindsTheShortcutWithTheDesktopAndFiresOnItsActivatio
     // A binding the desktop refuses keeps the previous key.
     portal.refuseBinding(true);
     EXPECT_TRUE(shortcut.registerKey(std::string("X")));
-    ASSERT_TRUE(processUntil([&] { return shortcut.status() == texts::shortcutUnavailable("X", 1); })) << shortcut.status();
+    ASSERT_TRUE(processUntil([&] { return shortcut.status() == texts::shortcutUnavailable("X", 1); }))
+        << shortcut.status();
     EXPECT_EQ(shortcut.key(), "K");
     portal.refuseBinding(false);
     EXPECT_TRUE(shortcut.registerKey(std::string("X")));

@@ -87,9 +87,9 @@ TEST_F(ShortcutFixture, AKeyAnotherProgramHoldsKeepsThePreviousShortcut)
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     XcbPtr<xcb_keycode_t> x(xcb_key_symbols_get_keycode(symbols, 'x'));
     xcb_key_symbols_free(symbols);
-    XcbPtr<xcb_generic_error_t> error{xcb_request_check(
-        other, xcb_grab_key_checked(other, 1, firstRoot(other), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, x.get()[0],
-                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))};
+    XcbPtr<xcb_generic_error_t> error{
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, firstRoot(other), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                      x.get()[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))};
     ASSERT_FALSE(error);
 
     EXPECT_FALSE(service_.registerKey(std::string("X")));
@@ -142,8 +142,11 @@ TEST_F(ShortcutFixture, FollowsTheLetterToItsNewKeyAfterAMappingChange)
         XcbPtr<xcb_keycode_t> alt(xcb_key_symbols_get_keycode(symbols, 0xffe9));
         xcb_key_symbols_free(symbols);
         for (auto [type, key] : {std::pair<std::uint8_t, xcb_keycode_t>{XCB_KEY_PRESS, control.get()[0]},
-                                 {XCB_KEY_PRESS, alt.get()[0]}, {XCB_KEY_PRESS, code}, {XCB_KEY_RELEASE, code},
-                                 {XCB_KEY_RELEASE, alt.get()[0]}, {XCB_KEY_RELEASE, control.get()[0]}})
+                                 {XCB_KEY_PRESS, alt.get()[0]},
+                                 {XCB_KEY_PRESS, code},
+                                 {XCB_KEY_RELEASE, code},
+                                 {XCB_KEY_RELEASE, alt.get()[0]},
+                                 {XCB_KEY_RELEASE, control.get()[0]}})
             xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
         return processUntil([&] { return fired_ > before; }, 1000);

@@ -154,9 +154,9 @@ TEST_F(TrayFixture, APrimaryClickOpensThePaletteAndTheMenuHasOpenAndQuit)
 
     for (auto [entry, opens, quits] : {std::tuple{0, 1, 0}, std::tuple{2, 0, 1}}) {
         int openedBefore = opened_;
-        watcher.callItem(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
-                         {entries[std::size_t(entry)].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)),
-                          0u});
+        watcher.callItem(
+            QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+            {entries[std::size_t(entry)].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
         processUntil([&] { return opened_ > openedBefore || quit_ == quits; }, 1000);
         EXPECT_EQ(opened_ - openedBefore, opens);
         EXPECT_EQ(quit_, quits);
@@ -172,8 +172,8 @@ public:
         xcb_connection_t* c = connection_->connection();
         X11Display& display = connection_->display();
         window_ = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.root(), 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_atom_t selection = display.atom("_NET_SYSTEM_TRAY_S0");
         xcb_set_selection_owner(c, window_, selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t manager{};

@@ -7,8 +7,8 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
-#include "tool_test_support.h"
 #include "support/named_rows.h"
+#include "tool_test_support.h"
 
 namespace sorvane {
 namespace {
@@ -107,7 +107,10 @@ struct ConvertRow {
     bool isImageMagick;
 };
 
-void PrintTo(const ConvertRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ConvertRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ConvertCheck : public testing::TestWithParam<ConvertRow> {};
 
@@ -167,8 +170,8 @@ TEST(FindOnThisMachine, InstalledToolsAreFoundInFixedLocations)
         const auto path = LocalToolchain::find(tool);
         ASSERT_TRUE(path.has_value()) << tool << " is not installed (scripts/install-deps)";
         const auto folder = path->parent_path().string();
-        EXPECT_TRUE(folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/usr/lib/libreoffice/program"
-                    || folder.starts_with("/opt/libreoffice"))
+        EXPECT_TRUE(folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/usr/lib/libreoffice/program" ||
+                    folder.starts_with("/opt/libreoffice"))
             << *path;
     }
     const auto magick = LocalToolchain::find("magick");
@@ -185,7 +188,10 @@ struct MagickRow {
 };
 
 // ctest shows the row's name instead of its bytes.
-void PrintTo(const MagickRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MagickRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class MagickMapping : public testing::TestWithParam<MagickRow> {};
 
@@ -196,7 +202,8 @@ TEST_P(MagickMapping, RunsTheImageMagick6Program)
     for (const char* program : {"convert", "identify", "montage", "mogrify"})
         writeTool(bin, program, std::string("echo \"") + program + ":$*\"\n");
     // convert answers the version question as ImageMagick does, or it would not stand in for magick.
-    writeTool(bin, "convert", "[ \"$1\" = -version ] && echo 'Version: ImageMagick 6 (stand-in)'\necho \"convert:$*\"\n");
+    writeTool(bin, "convert",
+              "[ \"$1\" = -version ] && echo 'Version: ImageMagick 6 (stand-in)'\necho \"convert:$*\"\n");
     const ToolSearchOverride override({bin});
     CancellationToken token;
     const auto log = LocalToolchain::run(
@@ -207,12 +214,13 @@ TEST_P(MagickMapping, RunsTheImageMagick6Program)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MagickMapping,
-    testing::Values(MagickRow{"plain", {"in.png[0]", "-resize", "50%", "out.jpg"}, "convert:in.png[0] -resize 50% out.jpg"},
-                    MagickRow{"version", {"-version"}, "Version: ImageMagick 6 (stand-in)\nconvert:-version"},
-                    MagickRow{"identify", {"identify", "Relatório.final.png"}, "identify:Relatório.final.png"},
-                    MagickRow{"montage", {"montage", "a.png", "b.png", "out.png"}, "montage:a.png b.png out.png"},
-                    MagickRow{"mogrify", {"mogrify", "-strip", "a.png"}, "mogrify:-strip a.png"},
-                    MagickRow{"convertWord", {"convert", "a.png", "b.gif"}, "convert:a.png b.gif"}),
+    testing::Values(
+        MagickRow{"plain", {"in.png[0]", "-resize", "50%", "out.jpg"}, "convert:in.png[0] -resize 50% out.jpg"},
+        MagickRow{"version", {"-version"}, "Version: ImageMagick 6 (stand-in)\nconvert:-version"},
+        MagickRow{"identify", {"identify", "Relatório.final.png"}, "identify:Relatório.final.png"},
+        MagickRow{"montage", {"montage", "a.png", "b.png", "out.png"}, "montage:a.png b.png out.png"},
+        MagickRow{"mogrify", {"mogrify", "-strip", "a.png"}, "mogrify:-strip a.png"},
+        MagickRow{"convertWord", {"convert", "a.png", "b.gif"}, "convert:a.png b.gif"}),
     test::RowName());
 
 TEST(MagickMapping, ImageMagick7TakesTheArgumentsAsTheyAre)

@@ -7,8 +7,8 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
-#include "tool_test_support.h"
 #include "support/named_rows.h"
+#include "tool_test_support.h"
 
 namespace sorvane {
 namespace {
@@ -17,13 +17,16 @@ struct ToolRow {
     const char* name;
     std::string tool;
     std::vector<std::string> arguments;
-    std::string expected;    // a text the tool's output holds
-    bool homeInRoot = false; // the tool wants a writable HOME
+    std::string expected;           // a text the tool's output holds
+    bool homeInRoot = false;        // the tool wants a writable HOME
     const char* produces = nullptr; // a file the run writes into the working folder
 };
 
 // ctest shows the row's name instead of its bytes.
-void PrintTo(const ToolRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ToolRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class RealTool : public testing::TestWithParam<ToolRow> {};
 
@@ -60,25 +63,26 @@ TEST_P(RealTool, RunsConfined)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RealTool,
-    testing::Values(ToolRow{"ffmpeg", "ffmpeg", {"-hide_banner", "-version"}, "ffmpeg version"},
-                    ToolRow{"ffprobe", "ffprobe", {"-version"}, "ffprobe version"},
-                    ToolRow{"magickVersion", "magick", {"-version"}, "ImageMagick"},
-                    ToolRow{"magickIdentify", "magick", {"identify", "tiny.ppm"}, "tiny.ppm PPM 1x1"},
-                    ToolRow{"qpdf", "qpdf", {"--version"}, "qpdf version"},
-                    ToolRow{"pandoc", "pandoc", {"--version"}, "pandoc"},
-                    ToolRow{"soffice", "soffice", {"--headless", "--version"}, "LibreOffice", true},
-                    ToolRow{"sevenZip", "7zz", {"i"}, "7-Zip"},
-                    ToolRow{"unzip", "unzip", {"-v"}, "UnZip"},
-                    ToolRow{"zip", "zip", {"-v"}, "Zip"},
-                    ToolRow{"tar", "tar", {"--version"}, "tar"},
-                    // Beyond the version: real work confined (the socket filter and read-only view
-                    // must not get in the way).
-                    ToolRow{"ffmpegEncode", "ffmpeg",
-                            {"-hide_banner", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=0.5", "-pix_fmt",
-                             "yuv420p", "-y", "clip.mp4"},
-                            "Output #0", false, "clip.mp4"},
-                    ToolRow{"magickConvert", "magick", {"tiny.ppm[0]", "-resize", "200%", "tiny.png"}, "", false, "tiny.png"},
-                    ToolRow{"tarCreate", "tar", {"-czf", "out.tar.gz", "tiny.ppm"}, "", false, "out.tar.gz"}),
+    testing::Values(
+        ToolRow{"ffmpeg", "ffmpeg", {"-hide_banner", "-version"}, "ffmpeg version"},
+        ToolRow{"ffprobe", "ffprobe", {"-version"}, "ffprobe version"},
+        ToolRow{"magickVersion", "magick", {"-version"}, "ImageMagick"},
+        ToolRow{"magickIdentify", "magick", {"identify", "tiny.ppm"}, "tiny.ppm PPM 1x1"},
+        ToolRow{"qpdf", "qpdf", {"--version"}, "qpdf version"}, ToolRow{"pandoc", "pandoc", {"--version"}, "pandoc"},
+        ToolRow{"soffice", "soffice", {"--headless", "--version"}, "LibreOffice", true},
+        ToolRow{"sevenZip", "7zz", {"i"}, "7-Zip"}, ToolRow{"unzip", "unzip", {"-v"}, "UnZip"},
+        ToolRow{"zip", "zip", {"-v"}, "Zip"}, ToolRow{"tar", "tar", {"--version"}, "tar"},
+        // Beyond the version: real work confined (the socket filter and read-only view
+        // must not get in the way).
+        ToolRow{"ffmpegEncode",
+                "ffmpeg",
+                {"-hide_banner", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=0.5", "-pix_fmt", "yuv420p",
+                 "-y", "clip.mp4"},
+                "Output #0",
+                false,
+                "clip.mp4"},
+        ToolRow{"magickConvert", "magick", {"tiny.ppm[0]", "-resize", "200%", "tiny.png"}, "", false, "tiny.png"},
+        ToolRow{"tarCreate", "tar", {"-czf", "out.tar.gz", "tiny.ppm"}, "", false, "out.tar.gz"}),
     test::RowName());
 
 // The office engine needs more than --version: its launcher's pipe, a user profile and a

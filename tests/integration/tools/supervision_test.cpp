@@ -229,7 +229,8 @@ TEST_F(Supervision, LogFileAndTemporaryFolder)
     LocalToolchain::run({.tool = "fake", .workingFolder = work_, .timeout = 30}, token_);
     const auto logs = logFiles();
     ASSERT_EQ(logs.size(), 1u);
-    static const std::regex name(R"(\.process-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.log)");
+    static const std::regex name(
+        R"(\.process-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.log)");
     EXPECT_TRUE(std::regex_match(logs.front().filename().string(), name)) << logs.front();
     EXPECT_EQ(test::permissionsOf(logs.front()), 0600u);
     EXPECT_EQ(test::readText(logs.front()), "logged\n");

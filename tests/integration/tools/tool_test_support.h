@@ -25,7 +25,8 @@ inline std::string text(const std::vector<std::uint8_t>& bytes)
 }
 
 // Writes an executable bash script named `name` into `folder`; `body` follows the #! line.
-inline std::filesystem::path writeTool(const std::filesystem::path& folder, const std::string& name, const std::string& body)
+inline std::filesystem::path writeTool(const std::filesystem::path& folder, const std::string& name,
+                                       const std::string& body)
 {
     const auto path = folder / name;
     writeFile(path, "#!/bin/bash\n" + body);

@@ -45,8 +45,10 @@ protected:
 
     void complete(std::size_t job, const std::string& status, channel::List outputs = {})
     {
-        channel::Map payload{{"id", controller.jobs().at(job).id}, {"status", status},
-                             {"outputs", std::move(outputs)}, {"seconds", 1.5}};
+        channel::Map payload{{"id", controller.jobs().at(job).id},
+                             {"status", status},
+                             {"outputs", std::move(outputs)},
+                             {"seconds", 1.5}};
         if (status != "completed")
             payload["error"] = status == "cancelled" ? "The conversion was cancelled." : "The file is damaged.";
         event("jobCompleted", std::move(payload));

@@ -53,8 +53,8 @@ TEST_P(HandshakeFailureTest, LeavesTheHomeScreenWithOneMessageLine)
 
 Map readyReply(Value version, Value files = List{}, Value settings = Map{})
 {
-    return {{"version", std::move(version)}, {"files", std::move(files)}, {"message", "Hi."},
-            {"settings", std::move(settings)}, {"formats", List{}}, {"tools", List{}}};
+    return {{"version", std::move(version)},   {"files", std::move(files)}, {"message", "Hi."},
+            {"settings", std::move(settings)}, {"formats", List{}},         {"tools", List{}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,8 +25,12 @@ TEST(AppLibrary, EntryPointRunsThroughTheSharedLibrary)
     host.setMethodCallHandler([&calls](const MethodCall& call, MethodReply reply) {
         calls.push_back(call.method);
         if (call.method == "ready")
-            reply.success(Map{{"version", 1}, {"files", List{}}, {"message", "Hello."}, {"settings", Map{}},
-                              {"formats", List{}}, {"tools", List{}}});
+            reply.success(Map{{"version", 1},
+                              {"files", List{}},
+                              {"message", "Hello."},
+                              {"settings", Map{}},
+                              {"formats", List{}},
+                              {"tools", List{}}});
         else
             reply.success();
     });

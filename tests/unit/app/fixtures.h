@@ -27,8 +27,8 @@ inline channel::Map imageMap(const std::string& name)
 
 inline channel::Map capabilityMap(const std::string& id, const std::string& title, channel::Map extra = {})
 {
-    channel::Map map{{"id", id},          {"title", title},        {"extension", "mp3"},  {"summary", "Audio only"},
-                     {"available", true}, {"requirement", ""},     {"warning", ""},       {"combined", false},
+    channel::Map map{{"id", id},           {"title", title},           {"extension", "mp3"}, {"summary", "Audio only"},
+                     {"available", true},  {"requirement", ""},        {"warning", ""},      {"combined", false},
                      {"nativeAction", ""}, {"fields", channel::List{}}};
     for (auto& [key, value] : extra)
         map[key] = value;

@@ -81,7 +81,7 @@ TEST_F(MacBridgeTest, OnlyVersionOneEventsReachTheListener)
     channel::MethodChannel hostChannel(messenger.host(), "app.sorvane/bridge.v1");
     std::vector<MethodResult> answers;
     auto record = [&answers](MethodResult r) { answers.push_back(std::move(r)); };
-    hostChannel.invokeMethod("event", Map{{"type", "openPalette"}}, record);               // no version
+    hostChannel.invokeMethod("event", Map{{"type", "openPalette"}}, record);                   // no version
     hostChannel.invokeMethod("event", Map{{"type", "openPalette"}, {"version", 1.0}}, record); // not an integer
     hostChannel.invokeMethod("event", Map{{"type", "openPalette"}, {"version", 2}}, record);
     hostChannel.invokeMethod("event", List{}, record);

@@ -60,22 +60,31 @@ const std::string tools = "Tools Ctrl";
 INSTANTIATE_TEST_SUITE_P(
     Selections, WheelTest,
     ::testing::Values(
-        WheelCase{"OnePdf", {pdfMap("Relat\xC3\xB3rio.final.pdf")}, true,
+        WheelCase{"OnePdf",
+                  {pdfMap("Relat\xC3\xB3rio.final.pdf")},
+                  true,
                   {convert, tools, "Export PNG", "Export JPEG", "Split PDF", "Rotate", "Edit pages", "Extract text",
                    "Recognize text"}},
-        WheelCase{"TwoPdfs", {pdfMap("a.pdf"), pdfMap("b.pdf")}, false,
+        WheelCase{"TwoPdfs",
+                  {pdfMap("a.pdf"), pdfMap("b.pdf")},
+                  false,
                   {convert, "Export PNG", "Export JPEG", "Merge PDFs", "Rotate", "Extract text", "Recognize text"}},
-        WheelCase{"HundredPdfs", repeat(pdfMap("a.pdf"), 100), false,
+        WheelCase{"HundredPdfs",
+                  repeat(pdfMap("a.pdf"), 100),
+                  false,
                   {convert, "Export PNG", "Export JPEG", "Merge PDFs", "Rotate", "Extract text", "Recognize text"}},
         WheelCase{"HundredAndOnePdfs", repeat(pdfMap("a.pdf"), 101), true, {convert, tools}},
         WheelCase{"OneImage", {imageMap("photo.png")}, false, {convert, "PNG", "JPEG", "Create PDF", "Resize"}},
-        WheelCase{"HundredImages", repeat(imageMap("photo.png"), 100), true,
+        WheelCase{"HundredImages",
+                  repeat(imageMap("photo.png"), 100),
+                  true,
                   {convert, tools, "PNG", "JPEG", "Create PDF", "Resize"}},
         WheelCase{"PdfAndImage", {pdfMap("a.pdf"), imageMap("b.png")}, true, {convert, tools}},
-        WheelCase{"ImageWithoutDimensions", {imageMap("a.png"), fileMap("b.heic", "image", "HEIC image")}, false,
+        WheelCase{"ImageWithoutDimensions",
+                  {imageMap("a.png"), fileMap("b.heic", "image", "HEIC image")},
+                  false,
                   {convert}},
-        WheelCase{"Video", {fileMap("clip.mov", "video", "00:12 \xC2\xB7 1920 \xC3\x97 1080")}, true,
-                  {convert, tools}},
+        WheelCase{"Video", {fileMap("clip.mov", "video", "00:12 \xC2\xB7 1920 \xC3\x97 1080")}, true, {convert, tools}},
         WheelCase{"Nothing", {}, false, {convert}}),
     test::RowName());
 
@@ -138,8 +147,8 @@ TEST(ActionRegistry, CatalogFilterReadsTitleExtensionAndSummary)
 {
     std::vector<FileCapability> capabilities{
         FileCapability::fromMap(test::capabilityMap("convert.mp3", "MP3")),
-        FileCapability::fromMap(test::capabilityMap("convert.gz", "Gzip archive",
-                                                    {{"extension", "tar.gz"}, {"summary", "Compressed"}})),
+        FileCapability::fromMap(
+            test::capabilityMap("convert.gz", "Gzip archive", {{"extension", "tar.gz"}, {"summary", "Compressed"}})),
     };
     auto titles = [](const std::vector<FileCapability>& list) {
         std::vector<std::string> out;
@@ -169,17 +178,14 @@ TEST_P(PageCountTest, ReadsTheFirstWordOfTheDetail)
     EXPECT_EQ(file.pageCount(), GetParam().pages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Details, PageCountTest,
-                         ::testing::Values(PageCountCase{"Pages", "12 pages \xC2\xB7 1.2 MB", 12},
-                                           PageCountCase{"OnlyNumber", "1", 1},
-                                           PageCountCase{"PlusSign", "+3 pages", 3},
-                                           PageCountCase{"Words", "Locked PDF", 0},
-                                           PageCountCase{"Empty", "", 0},
-                                           PageCountCase{"NumberGlued", "12pages", 0},
-                                           PageCountCase{"LeadingSpace", " 12 pages", 0},
-                                           PageCountCase{"Negative", "-2 pages", 0},
-                                           PageCountCase{"Overflow", "99999999999 pages", 0}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Details, PageCountTest,
+    ::testing::Values(PageCountCase{"Pages", "12 pages \xC2\xB7 1.2 MB", 12}, PageCountCase{"OnlyNumber", "1", 1},
+                      PageCountCase{"PlusSign", "+3 pages", 3}, PageCountCase{"Words", "Locked PDF", 0},
+                      PageCountCase{"Empty", "", 0}, PageCountCase{"NumberGlued", "12pages", 0},
+                      PageCountCase{"LeadingSpace", " 12 pages", 0}, PageCountCase{"Negative", "-2 pages", 0},
+                      PageCountCase{"Overflow", "99999999999 pages", 0}),
+    test::RowName());
 
 TEST(SelectedFile, EveryKeyIsRequiredText)
 {

@@ -1,8 +1,8 @@
 #include "app/controller/palette_controller.h"
 #include "app/root/app_root.h"
-#include "app/wheel/wheel_message_box.h"
 #include "app/sorvane_app.h"
 #include "app/theme/palette_theme.h"
+#include "app/wheel/wheel_message_box.h"
 #include "channel/in_process_messenger.h"
 #include "fixtures.h"
 #include "qt_test_loop.h"
@@ -91,12 +91,11 @@ TEST_P(ThemeTest, BrandColoursReplaceTheToneScheme)
     EXPECT_EQ(theme.colors.error.hue() < 40 || theme.colors.error.hue() > 330, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Brightness, ThemeTest,
-                         ::testing::Values(ThemeCase{"Light", Brightness::light, 0xFF285B91, 0xFFF5F5F3, 0xFF1B2029,
-                                                     0xFF58606D, 0xFFD5D8DE},
-                                           ThemeCase{"Dark", Brightness::dark, 0xFF9BC8FF, 0xFF111318, 0xFFF5F5F3,
-                                                     0xFFA9AFBA, 0xFF353A43}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Brightness, ThemeTest,
+    ::testing::Values(ThemeCase{"Light", Brightness::light, 0xFF285B91, 0xFFF5F5F3, 0xFF1B2029, 0xFF58606D, 0xFFD5D8DE},
+                      ThemeCase{"Dark", Brightness::dark, 0xFF9BC8FF, 0xFF111318, 0xFFF5F5F3, 0xFFA9AFBA, 0xFF353A43}),
+    test::RowName());
 
 TEST(Theme, TextStylesUseTheDesktopSans)
 {

@@ -79,7 +79,8 @@ TEST_F(ScreensTest, OptionsShowWhatTheActionNeeds)
     choose("pdf_jpeg");
     EXPECT_EQ(labelText("options-quality-label"), QStringLiteral("Quality \u00B7 90%"));
     EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-output-value"))->text(), QStringLiteral("JPG"));
-    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-save-to-value"))->text(), QStringLiteral("Beside each original"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-save-to-value"))->text(),
+              QStringLiteral("Beside each original"));
 
     choose("split_pdf");
     auto* range = find<QLineEdit>(QStringLiteral("option-range"));
@@ -126,9 +127,9 @@ TEST_F(ScreensTest, CapabilityFieldsEditTheirOptions)
 
 TEST_F(ScreensTest, TheCatalogSaysWhenNothingMatches)
 {
-    host.selection["formats"] = List{test::capabilityMap("convert.mp3", "MP3 audio"),
-                                     test::capabilityMap("convert.epub", "E-book", {{"available", false},
-                                                                                  {"requirement", "Needs pandoc."}})};
+    host.selection["formats"] =
+        List{test::capabilityMap("convert.mp3", "MP3 audio"),
+             test::capabilityMap("convert.epub", "E-book", {{"available", false}, {"requirement", "Needs pandoc."}})};
     open({pdfMap("a.pdf")});
     controller().showCatalog(true);
     test::settle();
@@ -218,20 +219,29 @@ TEST_P(FinishedTest, HeadlineAndSummaryFollowTheJobsEnds)
 INSTANTIATE_TEST_SUITE_P(
     Ends, FinishedTest,
     ::testing::Values(
-        FinishCase{"AllCompleted", {"completed", "completed"}, QStringLiteral("Ready for what\u2019s next."),
+        FinishCase{"AllCompleted",
+                   {"completed", "completed"},
+                   QStringLiteral("Ready for what\u2019s next."),
                    QStringLiteral("2 completed. Your originals are preserved.")},
-        FinishCase{"CompletedAndCancelled", {"completed", "cancelled"}, QStringLiteral("Stopped, safely."),
+        FinishCase{"CompletedAndCancelled",
+                   {"completed", "cancelled"},
+                   QStringLiteral("Stopped, safely."),
                    QStringLiteral("1 completed \u00B7 1 cancelled. Your originals are preserved.")},
-        FinishCase{"OneFailed", {"completed", "failed", "cancelled"}, QStringLiteral("A little attention needed."),
+        FinishCase{"OneFailed",
+                   {"completed", "failed", "cancelled"},
+                   QStringLiteral("A little attention needed."),
                    QStringLiteral("1 completed \u00B7 1 failed \u00B7 1 cancelled. Your originals are preserved.")},
-        FinishCase{"NothingMade", {"failed"}, QStringLiteral("A little attention needed."),
+        FinishCase{"NothingMade",
+                   {"failed"},
+                   QStringLiteral("A little attention needed."),
                    QStringLiteral("0 completed \u00B7 1 failed. Your originals are preserved.")}),
     test::RowName());
 
 TEST(JobBlockTexts, CompletedJobsNameTheirOutputsAndTime)
 {
     ConversionJob job;
-    job.inputs = {SelectedFile{"/a/x.pdf", "x.pdf", "pdf", "1 page"}, SelectedFile{"/a/y.pdf", "y.pdf", "pdf", "1 page"}};
+    job.inputs = {SelectedFile{"/a/x.pdf", "x.pdf", "pdf", "1 page"},
+                  SelectedFile{"/a/y.pdf", "y.pdf", "pdf", "1 page"}};
     job.outputs = {"/a/x.png"};
     job.seconds = 1.5;
     EXPECT_EQ(JobBlock::nameOf(job), QStringLiteral("2 files combined"));

@@ -27,7 +27,8 @@ public:
     void respond(const std::string& method, Responder responder) { responders_[method] = std::move(responder); }
     void respondWith(const std::string& method, channel::MethodResult result)
     {
-        respond(method, [result](const channel::MethodCall&, const channel::MethodReply& reply) { reply.send(result); });
+        respond(method,
+                [result](const channel::MethodCall&, const channel::MethodReply& reply) { reply.send(result); });
     }
 
     void sendEvent(const std::string& type, channel::Map payload = {}, std::int64_t version = 1)
@@ -47,10 +48,13 @@ public:
     }
 
     // What "ready" returns besides "version" 1; tests fill it before the handshake.
-    channel::Map selection{{"files", channel::List{}}, {"message", "Select a file in Finder and use the shortcut, or drop it here."},
-                           {"formats", channel::List{}}, {"tools", channel::List{}}};
-    channel::Map settings{{"permissions", channel::Map{}}, {"shortcutKey", "C"}, {"shortcutStatus", "Ready"},
-                          {"gesture", false}, {"gestureStatus", "Off"}, {"loginStatus", "not registered"}};
+    channel::Map selection{{"files", channel::List{}},
+                           {"message", "Select a file in Finder and use the shortcut, or drop it here."},
+                           {"formats", channel::List{}},
+                           {"tools", channel::List{}}};
+    channel::Map settings{{"permissions", channel::Map{}}, {"shortcutKey", "C"},
+                          {"shortcutStatus", "Ready"},     {"gesture", false},
+                          {"gestureStatus", "Off"},        {"loginStatus", "not registered"}};
     std::vector<channel::MethodCall> calls;
 
 private:
@@ -60,9 +64,9 @@ private:
             it->second(call, reply);
             return;
         }
-        static const std::vector<std::string> nullAnswers{
-            "presentation", "hide", "chooseFiles", "chooseFolder", "openPermission", "reveal",
-            "open", "copyPath", "startJob", "cancelJob"};
+        static const std::vector<std::string> nullAnswers{"presentation",   "hide",     "chooseFiles", "chooseFolder",
+                                                          "openPermission", "reveal",   "open",        "copyPath",
+                                                          "startJob",       "cancelJob"};
         if (call.method == "ready") {
             channel::Map map = selection;
             map["version"] = 1;

@@ -27,10 +27,10 @@ constexpr Wording table[] = {
     {"Reveal in Finder", "Show in Folder"},
     {"your Mac", "this computer"},
     {"Apple Vision", "Tesseract"},
-    {"\u2318", "Ctrl"},                       // ⌘
-    {"\u2303", "Ctrl"},                       // ⌃
-    {"\u2325", "Alt"},                        // ⌥
-    {"\u21E7", "Shift"},                      // ⇧
+    {"\u2318", "Ctrl"},  // ⌘
+    {"\u2303", "Ctrl"},  // ⌃
+    {"\u2325", "Alt"},   // ⌥
+    {"\u21E7", "Shift"}, // ⇧
     {"Command", "Ctrl"},
     {"menu bar", "tray icon"},
     {"System Settings", "the desktop's settings"},
@@ -104,8 +104,8 @@ TEST_F(ScreenTextsTest, EveryScreenUsesLinuxWords)
     host.selection["formats"] = List{test::capabilityMap("convert.mp3", "MP3 audio")};
     open();
     check("drop");
-    host.sendEvent("selectionResolved", {{"files", List{test::pdfMap("a.pdf")}},
-                                         {"tools", List{test::capabilityMap("tool.trim", "Trim")}}});
+    host.sendEvent("selectionResolved",
+                   {{"files", List{test::pdfMap("a.pdf")}}, {"tools", List{test::capabilityMap("tool.trim", "Trim")}}});
     check("wheel");
     controller().showCatalog(true);
     check("catalog");
@@ -116,16 +116,18 @@ TEST_F(ScreenTextsTest, EveryScreenUsesLinuxWords)
     choose("pdf_png");
     controller().start();
     check("working");
-    host.sendEvent("jobCompleted", {{"id", controller().jobs().at(0).id}, {"status", "completed"},
-                                    {"outputs", List{"/home/user/a-1.png"}}, {"seconds", 0.5}});
+    host.sendEvent("jobCompleted", {{"id", controller().jobs().at(0).id},
+                                    {"status", "completed"},
+                                    {"outputs", List{"/home/user/a-1.png"}},
+                                    {"seconds", 0.5}});
     check("finished");
     controller().home();
     controller().showSettings();
     check("settings");
 
     // The Linux words are there, in the places of the other desktop's.
-    for (const char* expected : {"Show in Folder", "Processed on this computer", "Ctrl+K", "Ctrl+Alt+",
-                                 "Convert Shift", "Tools Ctrl", "Tesseract", "0.1.0 \u00B7 Linux"}) {
+    for (const char* expected : {"Show in Folder", "Processed on this computer", "Ctrl+K", "Ctrl+Alt+", "Convert Shift",
+                                 "Tools Ctrl", "Tesseract", "0.1.0 \u00B7 Linux"}) {
         const QString word = QString::fromUtf8(expected);
         EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& t) { return t.contains(word); }))
             << expected;

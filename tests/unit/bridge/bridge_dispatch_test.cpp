@@ -42,11 +42,11 @@ TEST_F(BridgeDispatch, LoginStatusTexts)
         LoginService::Status status;
         const char* text;
     };
-    for (auto row : {Row{LoginService::Status::notRegistered, "not registered"},
-                     Row{LoginService::Status::enabled, "enabled"},
-                     Row{LoginService::Status::requiresApproval, "requires approval in Login Items"},
-                     Row{LoginService::Status::notFound, "app not installed / registration unavailable"},
-                     Row{LoginService::Status::unknown, "unknown"}}) {
+    for (auto row :
+         {Row{LoginService::Status::notRegistered, "not registered"}, Row{LoginService::Status::enabled, "enabled"},
+          Row{LoginService::Status::requiresApproval, "requires approval in Login Items"},
+          Row{LoginService::Status::notFound, "app not installed / registration unavailable"},
+          Row{LoginService::Status::unknown, "unknown"}}) {
         shell->loginStatus = row.status;
         EXPECT_EQ(call("settings").value()["loginStatus"], Value(row.text));
     }

@@ -85,7 +85,8 @@ TEST_F(BridgeJobs, EveryProgressCallBecomesOneEventBeforeCompletion)
     EXPECT_EQ(types, (std::vector<std::string>{"jobProgress", "jobProgress", "jobProgress", "jobProgress",
                                                "jobProgress", "jobCompleted"}));
     auto progress = eventsOfType("jobProgress");
-    EXPECT_EQ(progress[0], Value(Map{{"version", 1}, {"type", "jobProgress"}, {"id", "p"}, {"completed", 1}, {"total", 5}}));
+    EXPECT_EQ(progress[0],
+              Value(Map{{"version", 1}, {"type", "jobProgress"}, {"id", "p"}, {"completed", 1}, {"total", 5}}));
     EXPECT_EQ(progress[4]["completed"], Value(5));
 }
 
@@ -125,8 +126,11 @@ TEST_F(BridgeJobs, FailedJobCarriesTheEngineText)
 
 TEST_F(BridgeJobs, OptionsAndDestinationPassThrough)
 {
-    call("startJob", Map{{"id", "u"}, {"action", "universal"}, {"inputs", List{"/x/a.mp4", "/x/b.mp4"}},
-                         {"destination", "/out"}, {"options", Map{{"capabilityID", "convert.mp3"}}}});
+    call("startJob", Map{{"id", "u"},
+                         {"action", "universal"},
+                         {"inputs", List{"/x/a.mp4", "/x/b.mp4"}},
+                         {"destination", "/out"},
+                         {"options", Map{{"capabilityID", "convert.mp3"}}}});
     ASSERT_TRUE(waitForCompleted(1));
     EXPECT_EQ(engine->runs, std::vector<std::string>{"universal"});
     EXPECT_EQ(eventsOfType("jobCompleted")[0]["outputs"], Value(List{"/x/a.mp4.out", "/x/b.mp4.out"}));

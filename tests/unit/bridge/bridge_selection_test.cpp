@@ -26,8 +26,11 @@ TEST_F(BridgeSelection, HundredFilesAreInspected)
     settle();
     auto resolved = eventsOfType("selectionResolved");
     ASSERT_EQ(resolved.size(), 2u);
-    EXPECT_EQ(resolved[0], Value(Map{{"version", 1}, {"type", "selectionResolved"}, {"files", List{}},
-                                     {"message", "Choose or drop a file to get started."}, {"formats", List{}},
+    EXPECT_EQ(resolved[0], Value(Map{{"version", 1},
+                                     {"type", "selectionResolved"},
+                                     {"files", List{}},
+                                     {"message", "Choose or drop a file to get started."},
+                                     {"formats", List{}},
                                      {"tools", List{}}}));
     EXPECT_EQ(resolved[1]["files"].asList().size(), 100u);
     EXPECT_EQ(resolved[1]["message"], Value(""));
@@ -41,7 +44,9 @@ TEST_F(BridgeSelection, HundredAndOneFilesAreRefused)
     settle();
     auto resolved = eventsOfType("selectionResolved");
     ASSERT_EQ(resolved.size(), 2u);
-    EXPECT_EQ(resolved[1], Value(Map{{"version", 1}, {"type", "selectionResolved"}, {"files", List{}},
+    EXPECT_EQ(resolved[1], Value(Map{{"version", 1},
+                                     {"type", "selectionResolved"},
+                                     {"files", List{}},
                                      {"message", "Select at most 100 files."}}));
     EXPECT_TRUE(engine->inspected.empty());
     EXPECT_EQ(call("ready").value()["message"], Value("Select at most 100 files."));

@@ -39,28 +39,31 @@ TEST_P(JobOutcomeTable, EveryEndBecomesOneCompletionEvent)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, JobOutcomeTable,
-    testing::Values(
-        OutcomeRow{"Completed", [] { return Paths{"/out/a-page-1.png", "/out/Relatório.final.pdf"}; },
-                   Map{{"status", "completed"}, {"outputs", List{"/out/a-page-1.png", "/out/Relatório.final.pdf"}}}},
-        OutcomeRow{"CompletedWithoutResults", [] { return Paths{}; },
-                   Map{{"status", "completed"}, {"outputs", List{}}}},
-        OutcomeRow{"Cancelled", []() -> Paths { throw ConversionFailure::cancelled(); },
-                   Map{{"status", "cancelled"},
-                       {"outputs", List{}},
-                       {"error", "Cancelled. Your source files are unchanged."}}},
-        OutcomeRow{"Failed", []() -> Paths { throw ConversionFailure::message("Choose 1–100 files."); },
-                   Map{{"status", "failed"}, {"outputs", List{}}, {"error", "Choose 1–100 files."}}},
-        OutcomeRow{"SystemErrorShowsTheSystemsText",
-                   []() -> Paths { throw std::system_error(ENOSPC, std::generic_category(), "write"); },
-                   Map{{"status", "failed"}, {"outputs", List{}}, {"error", "No space left on device"}}},
-        OutcomeRow{"InternalErrorShowsTheGenericText",
-                   []() -> Paths {
-                       internalErrorIf(true, "an action without a handler");
-                       return {};
-                   },
-                   Map{{"status", "failed"},
-                       {"outputs", List{}},
-                       {"error", "The operation could not finish. Please try again."}}}),
+    testing::Values(OutcomeRow{"Completed",
+                               [] {
+                                   return Paths{"/out/a-page-1.png", "/out/Relatório.final.pdf"};
+                               },
+                               Map{{"status", "completed"},
+                                   {"outputs", List{"/out/a-page-1.png", "/out/Relatório.final.pdf"}}}},
+                    OutcomeRow{"CompletedWithoutResults", [] { return Paths{}; },
+                               Map{{"status", "completed"}, {"outputs", List{}}}},
+                    OutcomeRow{"Cancelled", []() -> Paths { throw ConversionFailure::cancelled(); },
+                               Map{{"status", "cancelled"},
+                                   {"outputs", List{}},
+                                   {"error", "Cancelled. Your source files are unchanged."}}},
+                    OutcomeRow{"Failed", []() -> Paths { throw ConversionFailure::message("Choose 1–100 files."); },
+                               Map{{"status", "failed"}, {"outputs", List{}}, {"error", "Choose 1–100 files."}}},
+                    OutcomeRow{"SystemErrorShowsTheSystemsText",
+                               []() -> Paths { throw std::system_error(ENOSPC, std::generic_category(), "write"); },
+                               Map{{"status", "failed"}, {"outputs", List{}}, {"error", "No space left on device"}}},
+                    OutcomeRow{"InternalErrorShowsTheGenericText",
+                               []() -> Paths {
+                                   internalErrorIf(true, "an action without a handler");
+                                   return {};
+                               },
+                               Map{{"status", "failed"},
+                                   {"outputs", List{}},
+                                   {"error", "The operation could not finish. Please try again."}}}),
     test::RowName());
 
 } // namespace

@@ -67,7 +67,8 @@ std::vector<CodecRow> codecRows()
          concat({bytesOf({3}), le<std::int32_t>(std::numeric_limits<std::int32_t>::min())})},
         {"int32_max", Value(std::int64_t{std::numeric_limits<std::int32_t>::max()}),
          concat({bytesOf({3}), le<std::int32_t>(std::numeric_limits<std::int32_t>::max())})},
-        {"int64_above_int32", Value(std::int64_t{1} << 31), concat({bytesOf({4}), le<std::int64_t>(std::int64_t{1} << 31)})},
+        {"int64_above_int32", Value(std::int64_t{1} << 31),
+         concat({bytesOf({4}), le<std::int64_t>(std::int64_t{1} << 31)})},
         {"int64_negative", Value(std::int64_t{-5000000000}), concat({bytesOf({4}), le<std::int64_t>(-5000000000)})},
         {"double_at_start", Value(1.5), concat({bytesOf({6, 0, 0, 0, 0, 0, 0, 0}), le(1.5)})},
         {"text_ascii", Value("ready"), concat({bytesOf({7, 5}), textBytes("ready")})},
@@ -100,8 +101,7 @@ TEST_P(CodecTable, EncodesAndDecodes)
     EXPECT_EQ(StandardCodec::decode(row.encoded), row.value) << debugString(row.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CodecTable, testing::ValuesIn(codecRows()),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Values, CodecTable, testing::ValuesIn(codecRows()), test::RowName());
 
 TEST(Codec, Int32OnTheWireReadsBackAsInt64)
 {
@@ -152,8 +152,7 @@ TEST_P(MalformedTable, IsRejectedWithCodecError)
     EXPECT_THROW(StandardCodec::decode(GetParam().bytes), CodecError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, MalformedTable, testing::ValuesIn(malformedRows()),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Inputs, MalformedTable, testing::ValuesIn(malformedRows()), test::RowName());
 
 TEST(MethodCodec, CallRoundTrip)
 {

@@ -67,9 +67,8 @@ TEST_F(MethodChannelTest, MalformedBytesGetAnErrorReplyAndNeverReachTheHandler)
         reply.success();
     });
     std::optional<MethodResult> result;
-    messenger.app().send("app.sorvane/bridge.v1", Bytes{7, 200, 'x'}, [&](Bytes reply) {
-        result = MethodCodec::decodeResult(reply);
-    });
+    messenger.app().send("app.sorvane/bridge.v1", Bytes{7, 200, 'x'},
+                         [&](Bytes reply) { result = MethodCodec::decodeResult(reply); });
     ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(reached);
     ASSERT_TRUE(result->isError());

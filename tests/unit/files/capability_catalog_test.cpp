@@ -1,7 +1,7 @@
 #include "core/files/capability_catalog.h"
 #include "core/tools/local_toolchain.h"
-#include "support/temp_folder.h"
 #include "support/named_rows.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,10 @@ private:
     std::optional<ToolSearchOverride> override_;
 };
 
-FileInfo file(const std::string& path, const std::string& kind) { return FileInfo{path, kind, ""}; }
+FileInfo file(const std::string& path, const std::string& kind)
+{
+    return FileInfo{path, kind, ""};
+}
 
 std::vector<Map> wire(const std::vector<FileCapability>& capabilities)
 {
@@ -78,9 +81,9 @@ Map fieldMap(const char* key, const char* label, Value defaultValue, const char*
 TEST(CapabilityCatalog, PngOffersImageTargetsWithQualityAsDouble)
 {
     const auto formats = wire(CapabilityCatalog::formats({file("/p/Relatório.final.png", "image")}));
-    const std::vector<std::string> expected{"convert.jpg",  "convert.png", "convert.webp",
+    const std::vector<std::string> expected{"convert.jpg",  "convert.png",  "convert.webp",
                                             "convert.heic", "convert.tiff", "convert.avif",
-                                            "convert.bmp",  "convert.pdf", "convert.docx"};
+                                            "convert.bmp",  "convert.pdf",  "convert.docx"};
     ASSERT_EQ(formats.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Map& format = formats[i];
@@ -135,43 +138,85 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RequirementRow{"PngWithoutMagick", {}, {file("/p/a.png", "image")}, "convert.webp", magickText},
         RequirementRow{"PngWithMagick", {"magick"}, {file("/p/a.png", "image")}, "convert.webp", ""},
-        RequirementRow{"ImageDocxWithoutPandoc", {"magick"}, {file("/p/a.png", "image")}, "convert.docx",
+        RequirementRow{"ImageDocxWithoutPandoc",
+                       {"magick"},
+                       {file("/p/a.png", "image")},
+                       "convert.docx",
                        "Requires local pandoc. Install it and reselect the file."},
         RequirementRow{"ImageToolWithoutMagick", {}, {file("/p/a.png", "image")}, "tool.crop", magickText},
         RequirementRow{"ImageMetadataNeedsNothing", {}, {file("/p/a.png", "image")}, "tool.metadata", ""},
         RequirementRow{"CsvToXlsxNeedsNothing", {}, {file("/p/a.csv", "spreadsheet")}, "convert.xlsx", ""},
-        RequirementRow{"CsvToPdfNeedsSoffice", {}, {file("/p/a.csv", "spreadsheet")}, "convert.pdf",
+        RequirementRow{"CsvToPdfNeedsSoffice",
+                       {},
+                       {file("/p/a.csv", "spreadsheet")},
+                       "convert.pdf",
                        "Requires local soffice. Install it and reselect the file."},
         RequirementRow{"CsvToPdfWithSoffice", {"soffice"}, {file("/p/a.csv", "spreadsheet")}, "convert.pdf", ""},
-        RequirementRow{"KeynoteWithoutApplication", {"soffice"}, {file("/p/Talk.key", "presentation")}, "convert.pdf",
+        RequirementRow{"KeynoteWithoutApplication",
+                       {"soffice"},
+                       {file("/p/Talk.key", "presentation")},
+                       "convert.pdf",
                        "Requires Apple Keynote, which is not installed."},
-        RequirementRow{"PagesWithoutApplication", {"pandoc", "soffice"}, {file("/p/Report.pages", "document")},
-                       "convert.docx", "Requires Apple Pages, which is not installed."},
-        RequirementRow{"NumbersWithoutApplication", {"soffice"}, {file("/p/Budget.numbers", "spreadsheet")},
-                       "convert.csv", "Requires Apple Numbers, which is not installed."},
-        RequirementRow{"ArchiveGzWithout7zz", {}, {file("/p/a.tar.gz", "archive")}, "convert.gz",
+        RequirementRow{"PagesWithoutApplication",
+                       {"pandoc", "soffice"},
+                       {file("/p/Report.pages", "document")},
+                       "convert.docx",
+                       "Requires Apple Pages, which is not installed."},
+        RequirementRow{"NumbersWithoutApplication",
+                       {"soffice"},
+                       {file("/p/Budget.numbers", "spreadsheet")},
+                       "convert.csv",
+                       "Requires Apple Numbers, which is not installed."},
+        RequirementRow{"ArchiveGzWithout7zz",
+                       {},
+                       {file("/p/a.tar.gz", "archive")},
+                       "convert.gz",
                        "Requires local 7zz. Install it and reselect the file."},
-        RequirementRow{"VideoFormatWithoutFfmpeg", {}, {file("/p/a.mp4", "video")}, "convert.gif",
+        RequirementRow{"VideoFormatWithoutFfmpeg",
+                       {},
+                       {file("/p/a.mp4", "video")},
+                       "convert.gif",
                        "Requires local ffmpeg. Install it and reselect the file."},
-        RequirementRow{"VideoToolWithoutFfmpeg", {}, {file("/p/a.mp4", "video")}, "tool.trim",
+        RequirementRow{"VideoToolWithoutFfmpeg",
+                       {},
+                       {file("/p/a.mp4", "video")},
+                       "tool.trim",
                        "Requires local ffmpeg."},
-        RequirementRow{"PdfCompressWithoutQpdf", {}, {file("/p/a.pdf", "pdf")}, "tool.compress",
+        RequirementRow{"PdfCompressWithoutQpdf",
+                       {},
+                       {file("/p/a.pdf", "pdf")},
+                       "tool.compress",
                        "Requires local qpdf."},
-        RequirementRow{"PdfToDocxWithoutPandoc", {}, {file("/p/a.pdf", "pdf")}, "convert.docx",
+        RequirementRow{"PdfToDocxWithoutPandoc",
+                       {},
+                       {file("/p/a.pdf", "pdf")},
+                       "convert.docx",
                        "Requires local pandoc. Install it and reselect the file."},
         RequirementRow{"PdfToXlsxNeedsNothing", {}, {file("/p/a.pdf", "pdf")}, "convert.xlsx", ""},
         RequirementRow{"DocxToPdfNeedsSofficeOnly", {"soffice"}, {file("/p/a.docx", "document")}, "convert.pdf", ""},
-        RequirementRow{"DocxToPdfWithoutSoffice", {"pandoc"}, {file("/p/a.docx", "document")}, "convert.pdf",
+        RequirementRow{"DocxToPdfWithoutSoffice",
+                       {"pandoc"},
+                       {file("/p/a.docx", "document")},
+                       "convert.pdf",
                        "Requires local soffice. Install it and reselect the file."},
-        RequirementRow{"HtmlToTxtNeedsPandoc", {}, {file("/p/a.htm", "document")}, "convert.txt",
+        RequirementRow{"HtmlToTxtNeedsPandoc",
+                       {},
+                       {file("/p/a.htm", "document")},
+                       "convert.txt",
                        "Requires local pandoc. Install it and reselect the file."},
         RequirementRow{"TxtToPdfNeedsNothing", {}, {file("/p/notes.txt", "document")}, "convert.pdf", ""},
-        RequirementRow{"TxtToDocxNeedsPandoc", {}, {file("/p/notes.txt", "document")}, "convert.docx",
+        RequirementRow{"TxtToDocxNeedsPandoc",
+                       {},
+                       {file("/p/notes.txt", "document")},
+                       "convert.docx",
                        "Requires local pandoc. Install it and reselect the file."},
         RequirementRow{"SubtitleNeedsNothing", {}, {file("/p/a.srt", "subtitle")}, "convert.vtt", ""},
         // The first file whose conversion cannot run decides the requirement.
-        RequirementRow{"SecondFileDecides", {}, {file("/p/a.txt", "document"), file("/p/b.docx", "document")},
-                       "convert.md", "Requires local pandoc. Install it and reselect the file."}),
+        RequirementRow{"SecondFileDecides",
+                       {},
+                       {file("/p/a.txt", "document"), file("/p/b.docx", "document")},
+                       "convert.md",
+                       "Requires local pandoc. Install it and reselect the file."}),
     test::RowName());
 
 TEST(CapabilityCatalog, KeynoteIsAvailableWhenItsApplicationExists)
@@ -306,10 +351,10 @@ TEST(CapabilityCatalog, VideoToolsHaveTheirFieldsWithIntegerAndDoubleDefaults)
     EXPECT_EQ(compress->at("fields"), Value(List{fieldMap("quality", "Quality (0.1–1)", 0.75, "number")}));
     const Map* redact = find(tools, "tool.redact");
     ASSERT_NE(redact, nullptr);
-    EXPECT_EQ(redact->at("fields"), Value(List{fieldMap("x", "Left (pixels)", 0, "number"),
-                                               fieldMap("y", "Top (pixels)", 0, "number"),
-                                               fieldMap("width", "Width (pixels)", 100, "number"),
-                                               fieldMap("height", "Height (pixels)", 100, "number")}));
+    EXPECT_EQ(redact->at("fields"),
+              Value(List{fieldMap("x", "Left (pixels)", 0, "number"), fieldMap("y", "Top (pixels)", 0, "number"),
+                         fieldMap("width", "Width (pixels)", 100, "number"),
+                         fieldMap("height", "Height (pixels)", 100, "number")}));
     EXPECT_EQ(redact->at("warning"), Value("Permanently replaces pixels in the output. Review the entire result "
                                            "before sharing; metadata may need separate removal."));
     const Map* snapshot = find(tools, "tool.snapshot");
@@ -324,10 +369,10 @@ TEST(CapabilityCatalog, ImageToolsForOneAndSeveralFiles)
     ASSERT_EQ(one.size(), 7u);
     const Map* annotate = find(one, "tool.annotate");
     ASSERT_NE(annotate, nullptr);
-    EXPECT_EQ(annotate->at("fields"), Value(List{fieldMap("color", "Color (#RRGGBB)", "#FFFFFF", "text"),
-                                                 fieldMap("text", "Annotation", "Note", "text"),
-                                                 fieldMap("x", "Left (pixels)", 20, "number"),
-                                                 fieldMap("y", "Top (pixels)", 20, "number")}));
+    EXPECT_EQ(annotate->at("fields"),
+              Value(List{fieldMap("color", "Color (#RRGGBB)", "#FFFFFF", "text"),
+                         fieldMap("text", "Annotation", "Note", "text"), fieldMap("x", "Left (pixels)", 20, "number"),
+                         fieldMap("y", "Top (pixels)", 20, "number")}));
     const Map* edit = find(one, "tool.edit");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->at("title"), Value("Edit"));
@@ -338,8 +383,8 @@ TEST(CapabilityCatalog, ImageToolsForOneAndSeveralFiles)
     EXPECT_EQ(background->at("title"), Value("Add background"));
 
     const auto several = CapabilityCatalog::tools({file("/p/a.png", "image"), file("/p/b.jpg", "image")});
-    ASSERT_EQ(ids(several), (std::vector<std::string>{"tool.compress", "tool.metadata", "tool.crop",
-                                                      "tool.create_pdf", "tool.collage"}));
+    ASSERT_EQ(ids(several), (std::vector<std::string>{"tool.compress", "tool.metadata", "tool.crop", "tool.create_pdf",
+                                                      "tool.collage"}));
     EXPECT_EQ(several[3].title, "Create PDF");
     EXPECT_EQ(several[3].ext, "pdf");
     EXPECT_TRUE(several[3].combined);

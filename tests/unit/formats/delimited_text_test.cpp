@@ -50,27 +50,28 @@ TEST_P(CsvReadTest, Reads)
 
 INSTANTIATE_TEST_SUITE_P(
     DelimitedText, CsvReadTest,
-    testing::Values(
-        ReadRow{"QuotedCommaAndDoubledQuotes", "a,\"b,c\",\"d\"\"e\"", ",", {{"a", "b,c", "d\"e"}}},
-        ReadRow{"QuoteInsideUnquotedCell", "ab\"c,d", ",", {{"ab\"c", "d"}}},
-        ReadRow{"CharactersAfterClosingQuote", "\"x\"y,z", ",", {{"xy", "z"}}},
-        ReadRow{"MultiLineQuotedCell", "\"a\nb\",c\nd", ",", {{"a\nb", "c"}, {"d"}}},
-        ReadRow{"TrailingLineBreak", "a,b\n", ",", {{"a", "b"}}},
-        ReadRow{"EmptyLineIsOneEmptyCell", "a\n\nb", ",", {{"a"}, {""}, {"b"}}},
-        ReadRow{"CrLfAndLoneCr", "a\r\nb\rc\r\n", ",", {{"a"}, {"b"}, {"c"}}},
-        ReadRow{"CrLfInsideQuotesKept", "\"a\r\nb\",c", ",", {{"a\r\nb", "c"}}},
-        ReadRow{"EmptyCells", ",,\n", ",", {{"", "", ""}}},
-        ReadRow{"TabDelimiter", "a\tb,c\t\"d\te\"", "\t", {{"a", "b,c", "d\te"}}},
-        ReadRow{"EmptyText", "", ",", {}},
-        // A quote or a delimiter carrying a combining mark is a different character.
-        ReadRow{"QuoteWithCombiningMark", "\"" + acute + "a,b", ",", {{"\"" + acute + "a", "b"}}},
-        ReadRow{"DelimiterWithCombiningMark", "a," + acute + "b,c", ",", {{"a," + acute + "b", "c"}}},
-        ReadRow{"ClosingQuoteWithCombiningMarkStaysQuoted", "\"a\"" + acute + ",b\",c", ",",
-                {{"a\"" + acute + ",b", "c"}}},
-        // A line break never absorbs the mark after it: CR ends the row, the mark starts the next.
-        ReadRow{"CombiningMarkAfterCr", "a\r" + acute + "b", ",", {{"a"}, {acute + "b"}}},
-        ReadRow{"NonAscii", "Relatório,日本語\n", ",", {{"Relatório", "日本語"}}},
-        ReadRow{"CrLfInNonAsciiText", "é\r\n\"b\r\nc\"\r", ",", {{"é"}, {"b\r\nc"}}}),
+    testing::Values(ReadRow{"QuotedCommaAndDoubledQuotes", "a,\"b,c\",\"d\"\"e\"", ",", {{"a", "b,c", "d\"e"}}},
+                    ReadRow{"QuoteInsideUnquotedCell", "ab\"c,d", ",", {{"ab\"c", "d"}}},
+                    ReadRow{"CharactersAfterClosingQuote", "\"x\"y,z", ",", {{"xy", "z"}}},
+                    ReadRow{"MultiLineQuotedCell", "\"a\nb\",c\nd", ",", {{"a\nb", "c"}, {"d"}}},
+                    ReadRow{"TrailingLineBreak", "a,b\n", ",", {{"a", "b"}}},
+                    ReadRow{"EmptyLineIsOneEmptyCell", "a\n\nb", ",", {{"a"}, {""}, {"b"}}},
+                    ReadRow{"CrLfAndLoneCr", "a\r\nb\rc\r\n", ",", {{"a"}, {"b"}, {"c"}}},
+                    ReadRow{"CrLfInsideQuotesKept", "\"a\r\nb\",c", ",", {{"a\r\nb", "c"}}},
+                    ReadRow{"EmptyCells", ",,\n", ",", {{"", "", ""}}},
+                    ReadRow{"TabDelimiter", "a\tb,c\t\"d\te\"", "\t", {{"a", "b,c", "d\te"}}},
+                    ReadRow{"EmptyText", "", ",", {}},
+                    // A quote or a delimiter carrying a combining mark is a different character.
+                    ReadRow{"QuoteWithCombiningMark", "\"" + acute + "a,b", ",", {{"\"" + acute + "a", "b"}}},
+                    ReadRow{"DelimiterWithCombiningMark", "a," + acute + "b,c", ",", {{"a," + acute + "b", "c"}}},
+                    ReadRow{"ClosingQuoteWithCombiningMarkStaysQuoted",
+                            "\"a\"" + acute + ",b\",c",
+                            ",",
+                            {{"a\"" + acute + ",b", "c"}}},
+                    // A line break never absorbs the mark after it: CR ends the row, the mark starts the next.
+                    ReadRow{"CombiningMarkAfterCr", "a\r" + acute + "b", ",", {{"a"}, {acute + "b"}}},
+                    ReadRow{"NonAscii", "Relatório,日本語\n", ",", {{"Relatório", "日本語"}}},
+                    ReadRow{"CrLfInNonAsciiText", "é\r\n\"b\r\nc\"\r", ",", {{"é"}, {"b\r\nc"}}}),
     test::RowName());
 
 TEST(DelimitedText, UnclosedQuoteFails)
@@ -122,12 +123,11 @@ TEST_P(RoundTripTest, ReadsBackWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     DelimitedText, RoundTripTest,
-    testing::Values(
-        RoundTripRow{"Comma", ",", {{"a", "b,c", "d\"e"}, {"", "x"}, {"\"quoted\""}}},
-        RoundTripRow{"Tab", "\t", {{"a\tb", "c,d"}, {"e"}}},
-        RoundTripRow{"LineBreaksInCells", ",", {{"one\ntwo", "cr\rlf", "crlf\r\nz"}, {"last"}}},
-        RoundTripRow{"RaggedRows", ",", {{"a", "b", "c"}, {"d"}, {"", ""}}},
-        RoundTripRow{"CombiningMarks", ",", {{"e" + acute, "\"" + acute + "x", "y\"" + acute}}}),
+    testing::Values(RoundTripRow{"Comma", ",", {{"a", "b,c", "d\"e"}, {"", "x"}, {"\"quoted\""}}},
+                    RoundTripRow{"Tab", "\t", {{"a\tb", "c,d"}, {"e"}}},
+                    RoundTripRow{"LineBreaksInCells", ",", {{"one\ntwo", "cr\rlf", "crlf\r\nz"}, {"last"}}},
+                    RoundTripRow{"RaggedRows", ",", {{"a", "b", "c"}, {"d"}, {"", ""}}},
+                    RoundTripRow{"CombiningMarks", ",", {{"e" + acute, "\"" + acute + "x", "y\"" + acute}}}),
     test::RowName());
 
 } // namespace

@@ -25,17 +25,21 @@ TEST_P(XmlEscapeTest, Escapes)
 
 INSTANTIATE_TEST_SUITE_P(
     UniversalFormats, XmlEscapeTest,
-    testing::Values(EscapeRow{"LessThan", "a<b", "a&lt;b"},
-                    EscapeRow{"AmpersandAndQuote", "&\"", "&amp;&quot;"},
+    testing::Values(EscapeRow{"LessThan", "a<b", "a&lt;b"}, EscapeRow{"AmpersandAndQuote", "&\"", "&amp;&quot;"},
                     EscapeRow{"AlreadyEscapedIsEscapedAgain", "&lt;>", "&amp;lt;&gt;"},
-                    EscapeRow{"ApostropheStays", "it's", "it's"},
-                    EscapeRow{"TabAndLineFeedKept", "a\tb\nc", "a\tb\nc"},
-                    EscapeRow{"CrLfDropped", "a\r\nb", "ab"},
-                    EscapeRow{"LoneCrDropped", "a\rb", "ab"},
+                    EscapeRow{"ApostropheStays", "it's", "it's"}, EscapeRow{"TabAndLineFeedKept", "a\tb\nc", "a\tb\nc"},
+                    EscapeRow{"CrLfDropped", "a\r\nb", "ab"}, EscapeRow{"LoneCrDropped", "a\rb", "ab"},
                     EscapeRow{"OtherControlsDropped", std::string("a\x01\x1f\x00z", 5), "az"},
                     EscapeRow{"CombiningMarkStays", "e\xCC\x81<", "e\xCC\x81&lt;"},
-                    EscapeRow{"NonCharactersDropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab"},
-                    EscapeRow{"InvalidUtf8Replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+                    EscapeRow{"NonCharactersDropped",
+                              "a\xEF\xBF\xBE\xEF\xBF\xBF"
+                              "b",
+                              "ab"},
+                    EscapeRow{"InvalidUtf8Replaced",
+                              "a\xFF"
+                              "b",
+                              "a\xEF\xBF\xBD"
+                              "b"},
                     EscapeRow{"Empty", "", ""}),
     test::RowName());
 

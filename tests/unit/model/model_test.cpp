@@ -82,15 +82,16 @@ TEST(FileCapability, WireFormOfTenKeys)
     EXPECT_EQ(wire["combined"], Value(false));
     EXPECT_EQ(wire["fields"], Value(List{}));
 
-    FileCapability tool{"tool.split",
-                        "Split",
-                        "pdf",
-                        "Split pages · offline",
-                        "Install qpdf to use this.",
-                        "Large files take a while.",
-                        true,
-                        "split_pdf",
-                        {OptionField{"range", "Pages", "1-3", "text"}, OptionField{"quality", "Quality (0.1–1)", 0.9, "number"}}};
+    FileCapability tool{
+        "tool.split",
+        "Split",
+        "pdf",
+        "Split pages · offline",
+        "Install qpdf to use this.",
+        "Large files take a while.",
+        true,
+        "split_pdf",
+        {OptionField{"range", "Pages", "1-3", "text"}, OptionField{"quality", "Quality (0.1–1)", 0.9, "number"}}};
     Map toolWire = tool.json();
     EXPECT_EQ(toolWire["available"], Value(false));
     EXPECT_EQ(toolWire["requirement"], Value("Install qpdf to use this."));

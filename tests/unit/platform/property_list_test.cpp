@@ -25,7 +25,10 @@ Bytes corpusFile(const std::string& name)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(std::string_view s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
 struct ClippingCase {
     const char* name;
@@ -93,10 +96,9 @@ TEST_P(AllTypesTest, Values)
     EXPECT_TRUE(root.find("empty")->dictionary().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AllTypesTest, testing::Values("types.bplist", "types.plist"),
-                         [](const auto& row) {
-                             return std::string(std::string_view(row.param).ends_with(".bplist") ? "binary" : "xml");
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, AllTypesTest, testing::Values("types.bplist", "types.plist"), [](const auto& row) {
+    return std::string(std::string_view(row.param).ends_with(".bplist") ? "binary" : "xml");
+});
 
 TEST(PropertyList, BinaryAndXmlReadTheSame)
 {
@@ -246,8 +248,7 @@ const MalformedCase malformedCases[] = {
     {"xmlTooDeep", bytesOf("<plist>" + repeated("<array>", propertyListMaxDepth + 1))},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedTest, testing::ValuesIn(malformedCases),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedTest, testing::ValuesIn(malformedCases), test::RowName());
 
 } // namespace
 } // namespace sorvane

@@ -1,9 +1,9 @@
 #include "core/platform/rich_text.h"
 
 #include "support/fixtures.h"
+#include "support/named_rows.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
-#include "support/named_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,9 @@ const ReadCase readCases[] = {
     {"escapes", "{\\rtf1 a\\\\b\\{c\\}}", "a\\b{c}"},
     {"controlWordDelimiterSpace", "{\\rtf1\\b bold\\b0  two}", "bold two"},
     {"unicodeDefaultSkip", "{\\rtf1 caf\\u233? ok}", "caf\xC3\xA9 ok"},
-    {"unicodeSkipTwoHex", "{\\rtf1\\uc2 \\u8364\\'80\\'80x}", "\xE2\x82\xAC" "x"},
+    {"unicodeSkipTwoHex", "{\\rtf1\\uc2 \\u8364\\'80\\'80x}",
+     "\xE2\x82\xAC"
+     "x"},
     {"unicodeNoSkip", "{\\rtf1\\uc0\\u8212 x}", "\xE2\x80\x94x"},
     {"unicodeSkipIsGroupScoped", "{\\rtf1{\\uc0 \\u233}\\u233?}", "\xC3\xA9\xC3\xA9"},
     {"unicodeSkipEndsAtGroup", "{\\rtf1\\uc3 {\\u233}x}", "\xC3\xA9x"},
@@ -68,8 +70,7 @@ const ReadCase readCases[] = {
     {"controlCharactersDropped", "{\\rtf1 a\\'07\\u1?b}", "ab"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfReadTest, testing::ValuesIn(readCases),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, RtfReadTest, testing::ValuesIn(readCases), test::RowName());
 
 TEST(RtfRead, RefusesWhatIsNotRtf)
 {
@@ -87,7 +88,9 @@ TEST(RtfRead, BoundsNestingDepth)
         plainTextFromRtf(nested(richTextMaxGroupDepth + 1));
         FAIL() << "no failure";
     } catch (const RichTextError& e) {
-        EXPECT_STREQ(e.what(), "This RTF document is damaged or unreadable. Open it in a word processor and save a new copy first.");
+        EXPECT_STREQ(
+            e.what(),
+            "This RTF document is damaged or unreadable. Open it in a word processor and save a new copy first.");
     }
 }
 
@@ -124,16 +127,27 @@ const RoundTripCase roundTripCases[] = {
     {"lines", "one\ntwo\n\nthree\n", "one\ntwo\n\nthree\n"},
     {"crlf", "one\r\ntwo\rthree", "one\ntwo\nthree"},
     {"tab", "a\tb", "a\tb"},
-    {"nonAscii", "Relat\xC3\xB3rio \xE2\x9C\x93 \xE2\x88\x91 \xEF\xBF\xBF", "Relat\xC3\xB3rio \xE2\x9C\x93 \xE2\x88\x91 \xEF\xBF\xBF"},
+    {"nonAscii", "Relat\xC3\xB3rio \xE2\x9C\x93 \xE2\x88\x91 \xEF\xBF\xBF",
+     "Relat\xC3\xB3rio \xE2\x9C\x93 \xE2\x88\x91 \xEF\xBF\xBF"},
     {"beyondBmp", "\xF0\x9F\x98\x80 \xF0\x90\x80\x80", "\xF0\x9F\x98\x80 \xF0\x90\x80\x80"},
     {"questionMarkAfterUnicode", "\xC3\xA9?", "\xC3\xA9?"},
-    {"separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\nb\nc"},
-    {"invalidUtf8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-    {"controlCharacters", std::string("a\x01\x7F" "b"), "ab"},
+    {"separators",
+     "a\xE2\x80\xA8"
+     "b\xE2\x80\xA9"
+     "c",
+     "a\nb\nc"},
+    {"invalidUtf8",
+     "a\xFF"
+     "b",
+     "a\xEF\xBF\xBD"
+     "b"},
+    {"controlCharacters",
+     std::string("a\x01\x7F"
+                 "b"),
+     "ab"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfRoundTripTest, testing::ValuesIn(roundTripCases),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, RtfRoundTripTest, testing::ValuesIn(roundTripCases), test::RowName());
 
 TEST(RtfWrite, EscapesAsExpected)
 {
@@ -208,7 +222,9 @@ TEST(Rtfd, RefusesBrokenPackages)
         plainTextFromRtfd(notRtf);
         FAIL() << "no failure";
     } catch (const RichTextError& e) {
-        EXPECT_STREQ(e.what(), "This RTFD document is damaged or unreadable. Open it in a word processor and save a new copy first.");
+        EXPECT_STREQ(
+            e.what(),
+            "This RTFD document is damaged or unreadable. Open it in a word processor and save a new copy first.");
     }
 
     EXPECT_THROW(plainTextFromRtfd(tmp.path() / "missing.rtfd"), std::system_error);
@@ -224,8 +240,8 @@ TEST(Rtfd, RefusesMalformedFlatData)
     std::string hugeEntry = good;
     hugeEntry.replace(16 + 4 + 7, 4, word(0xFFFFFFF0));
     const std::string cases[] = {
-        "", "rtfd", good.substr(0, good.size() - 1), wrongNode, hugeCount, hugeEntry,
-        flatRtfd({{"other.rtf", packageRtf}}),
+        "",        "rtfd",    good.substr(0, good.size() - 1),       wrongNode,
+        hugeCount, hugeEntry, flatRtfd({{"other.rtf", packageRtf}}),
     };
     for (const std::string& data : cases)
         EXPECT_THROW(plainTextFromFlatRtfd(data), RichTextError) << testing::PrintToString(data);

@@ -5,8 +5,8 @@
 #include "shell/unavailable_pointer_gesture.h"
 #include "shell/unavailable_shortcut_service.h"
 
-#include "support/named_rows.h"
 #include "support/fixtures.h"
+#include "support/named_rows.h"
 #include "support/temp_folder.h"
 
 #include <QDBusVariant>
@@ -162,13 +162,28 @@ TEST(UnavailableServices, SayWhyAndKeepTheChosenKey)
 TEST(ShellTexts, SpeakLinux)
 {
     // Words of the other platform that must not reach a Linux user.
-    const char* const foreign[] = {"Finder", "System Settings", "menu bar", "Control\u2013Option", "Control-Option",
-                                   "\u2318", "\u2303", "\u2325", "Mac", "Apple", "Privacy & Security", "Input Monitoring"};
-    const std::string shown[] = {texts::shortcutNotRegistered,  texts::shortcutRegistered("C"),
-                                 texts::shortcutUnavailable("X", 10), texts::shortcutNeedsDesktopBinding,
-                                 texts::gestureOff,              texts::gestureOn,
-                                 texts::gestureUnavailable,      texts::gestureUnavailableOnWayland,
-                                 texts::automation,              texts::selectionUnavailable};
+    const char* const foreign[] = {"Finder",
+                                   "System Settings",
+                                   "menu bar",
+                                   "Control\u2013Option",
+                                   "Control-Option",
+                                   "\u2318",
+                                   "\u2303",
+                                   "\u2325",
+                                   "Mac",
+                                   "Apple",
+                                   "Privacy & Security",
+                                   "Input Monitoring"};
+    const std::string shown[] = {texts::shortcutNotRegistered,
+                                 texts::shortcutRegistered("C"),
+                                 texts::shortcutUnavailable("X", 10),
+                                 texts::shortcutNeedsDesktopBinding,
+                                 texts::gestureOff,
+                                 texts::gestureOn,
+                                 texts::gestureUnavailable,
+                                 texts::gestureUnavailableOnWayland,
+                                 texts::automation,
+                                 texts::selectionUnavailable};
     for (const auto& text : shown)
         for (const char* word : foreign)
             EXPECT_EQ(text.find(word), std::string::npos) << text << " says " << word;

@@ -1,8 +1,8 @@
 #include "shell/instance_channel.h"
 #include "shell/private_folder.h"
 
-#include "support/named_rows.h"
 #include "support/fixtures.h"
+#include "support/named_rows.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FolderRow{"missing_is_created_0700", missingFolder, ""},
                     FolderRow{"ours_and_0700", [](const TempFolder& temp) { return folderWithMode(temp, 0700); }, ""},
                     FolderRow{"pre_created_open_to_everyone",
-                              [](const TempFolder& temp) { return folderWithMode(temp, 0777); }, "is open to other users"},
+                              [](const TempFolder& temp) { return folderWithMode(temp, 0777); },
+                              "is open to other users"},
                     FolderRow{"group_readable", [](const TempFolder& temp) { return folderWithMode(temp, 0750); },
                               "is open to other users"},
                     FolderRow{"a_link_to_a_private_folder", linkToPrivateFolder, "is a symbolic link"},
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"select_without_files", R"({"command":"select","arguments":[],"workingDirectory":"/"})", false},
         DecodeRow{"open_with_files", R"({"command":"open","arguments":["a"],"workingDirectory":"/"})", false},
         DecodeRow{"unknown_command", R"({"command":"run","arguments":[],"workingDirectory":"/"})", false},
-        DecodeRow{"relative_working_directory", R"({"command":"open","arguments":[],"workingDirectory":"home"})", false},
+        DecodeRow{"relative_working_directory", R"({"command":"open","arguments":[],"workingDirectory":"home"})",
+                  false},
         DecodeRow{"empty_argument", R"({"command":"select","arguments":[""],"workingDirectory":"/"})", false},
         DecodeRow{"number_argument", R"({"command":"select","arguments":[3],"workingDirectory":"/"})", false},
         DecodeRow{"missing_key", R"({"command":"open","arguments":[]})", false},
@@ -150,7 +152,7 @@ TEST(InstanceRequest, ResolvesRelativeArgumentsAgainstTheCallersFolder)
     auto decoded = InstanceChannel::decode(InstanceChannel::encode(request));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->paths(), (std::vector<std::filesystem::path>{"/home/u/docs/Relatório.final.pdf",
-                                                                     "/home/u/a.tar.gz", "/abs/x.png"}));
+                                                                    "/home/u/a.tar.gz", "/abs/x.png"}));
 }
 
 // Points XDG_RUNTIME_DIR at a temporary folder while it lives.
@@ -196,7 +198,8 @@ public:
     }
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(&context_, [this] { channel_.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [this] { channel_.reset(); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }

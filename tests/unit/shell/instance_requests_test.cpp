@@ -36,7 +36,10 @@ protected:
         call("ready");
     }
 
-    void apply(InstanceRequest request) { applyInstanceRequest(request, *bridge, *selection, [this] { ++quits; }); }
+    void apply(InstanceRequest request)
+    {
+        applyInstanceRequest(request, *bridge, *selection, [this] { ++quits; });
+    }
 
     std::vector<std::string> inspected()
     {

@@ -16,10 +16,11 @@ namespace {
 
 using test::TempFolder;
 
-const std::string otherAction = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
-                                "\t<icon>utilities-terminal</icon>\n\t<name>Abrir relatório aqui</name>\n"
-                                "\t<unique-id>1234-1</unique-id>\n\t<command>exo-open --launch TerminalEmulator</command>\n"
-                                "\t<patterns>*</patterns>\n\t<directories/>\n</action>\n</actions>\n";
+const std::string otherAction =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+    "\t<icon>utilities-terminal</icon>\n\t<name>Abrir relatório aqui</name>\n"
+    "\t<unique-id>1234-1</unique-id>\n\t<command>exo-open --launch TerminalEmulator</command>\n"
+    "\t<patterns>*</patterns>\n\t<directories/>\n</action>\n</actions>\n";
 
 TEST(ThunarActions, MergedInAndOutKeepingEveryOtherAction)
 {

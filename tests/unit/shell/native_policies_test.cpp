@@ -45,20 +45,28 @@ TEST_P(RadialFrameTable, PlacesTheWheel)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RadialFrameTable,
-    testing::Values(
-        FrameRow{"centred_on_the_pointer", {700, 400}, desktop, std::nullopt, {470, 170, 460, 460}},
-        FrameRow{"centred_on_the_file_not_the_pointer", {10, 10}, desktop, ScreenRect{600, 300, 64, 64},
-                 {402, 102, 460, 460}},
-        // An icon 100 from the right edge: shifted left to stay 8 inside; no longer centred on it.
-        FrameRow{"icon_near_the_right_edge", {0, 0}, desktop, ScreenRect{1440 - 100 - 32, 300, 64, 64},
-                 {1440 - 8 - 460, 102, 460, 460}},
-        FrameRow{"pointer_near_the_bottom_left_corner", {20, 20}, desktop, std::nullopt, {8, 8, 460, 460}},
-        FrameRow{"pointer_near_the_top", {700, 870}, desktop, std::nullopt, {470, 875 - 8 - 460, 460, 460}},
-        // A visible frame 400 high: the diameter becomes 400 - 16.
-        FrameRow{"short_screen", {500, 200}, {0, 0, 1440, 400}, std::nullopt, {308, 8, 384, 384}},
-        FrameRow{"visible_frame_not_at_the_origin", {1500, 400}, {1440, 100, 1280, 700}, std::nullopt,
-                 {1448, 170, 460, 460}},
-        FrameRow{"no_room_at_all_keeps_one_point", {5, 5}, {0, 0, 10, 10}, std::nullopt, {8, 8, 1, 1}}),
+    testing::Values(FrameRow{"centred_on_the_pointer", {700, 400}, desktop, std::nullopt, {470, 170, 460, 460}},
+                    FrameRow{"centred_on_the_file_not_the_pointer",
+                             {10, 10},
+                             desktop,
+                             ScreenRect{600, 300, 64, 64},
+                             {402, 102, 460, 460}},
+                    // An icon 100 from the right edge: shifted left to stay 8 inside; no longer centred on it.
+                    FrameRow{"icon_near_the_right_edge",
+                             {0, 0},
+                             desktop,
+                             ScreenRect{1440 - 100 - 32, 300, 64, 64},
+                             {1440 - 8 - 460, 102, 460, 460}},
+                    FrameRow{"pointer_near_the_bottom_left_corner", {20, 20}, desktop, std::nullopt, {8, 8, 460, 460}},
+                    FrameRow{"pointer_near_the_top", {700, 870}, desktop, std::nullopt, {470, 875 - 8 - 460, 460, 460}},
+                    // A visible frame 400 high: the diameter becomes 400 - 16.
+                    FrameRow{"short_screen", {500, 200}, {0, 0, 1440, 400}, std::nullopt, {308, 8, 384, 384}},
+                    FrameRow{"visible_frame_not_at_the_origin",
+                             {1500, 400},
+                             {1440, 100, 1280, 700},
+                             std::nullopt,
+                             {1448, 170, 460, 460}},
+                    FrameRow{"no_room_at_all_keeps_one_point", {5, 5}, {0, 0, 10, 10}, std::nullopt, {8, 8, 1, 1}}),
     test::RowName());
 
 class PaletteFrameTable : public testing::TestWithParam<FrameRow> {};
@@ -75,22 +83,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a file: top edge 24 above the pointer, 14 to its right.
         FrameRow{"right_of_the_pointer", {300, 700}, desktop, std::nullopt, {314, 700 - 510 + 24, 380, 510}},
         // Near the right edge a 380-wide panel opens 14 to the left, its top still 24 above.
-        FrameRow{"left_of_the_pointer_near_the_right_edge", {1300, 700}, desktop, std::nullopt,
+        FrameRow{"left_of_the_pointer_near_the_right_edge",
+                 {1300, 700},
+                 desktop,
+                 std::nullopt,
                  {1300 - 380 - 14, 214, 380, 510}},
         FrameRow{"pointer_low_on_the_screen_is_clamped_up", {300, 100}, desktop, std::nullopt, {314, 12, 380, 510}},
         // With a file: right of it, 12 away, top 12 above the file's top.
         FrameRow{"right_of_the_file", {0, 0}, desktop, ScreenRect{100, 500, 64, 64}, {176, 564 + 12 - 510, 380, 510}},
-        FrameRow{"left_of_the_file_near_the_right_edge", {0, 0}, desktop, ScreenRect{1200, 500, 64, 64},
+        FrameRow{"left_of_the_file_near_the_right_edge",
+                 {0, 0},
+                 desktop,
+                 ScreenRect{1200, 500, 64, 64},
                  {1200 - 380 - 12, 66, 380, 510}},
         // Too narrow on both sides: centred on the file and below it, 12 away.
-        FrameRow{"centred_below_the_file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 600, 64, 64},
+        FrameRow{"centred_below_the_file",
+                 {0, 0},
+                 {0, 0, 420, 875},
+                 ScreenRect{178, 600, 64, 64},
                  {20, 600 - 510 - 12, 380, 510}},
         // ...or above it when there is no room below.
-        FrameRow{"centred_above_the_file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 200, 64, 64},
-                 {20, 276, 380, 510}},
-        FrameRow{"centred_on_a_file_at_the_left_edge_is_clamped", {0, 0}, {0, 0, 420, 875}, ScreenRect{0, 600, 40, 40},
+        FrameRow{"centred_above_the_file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 200, 64, 64}, {20, 276, 380, 510}},
+        FrameRow{"centred_on_a_file_at_the_left_edge_is_clamped",
+                 {0, 0},
+                 {0, 0, 420, 875},
+                 ScreenRect{0, 600, 40, 40},
                  {12, 78, 380, 510}},
-        FrameRow{"panel_larger_than_the_area_shrinks_to_it", {100, 100}, {0, 0, 300, 400}, std::nullopt,
+        FrameRow{"panel_larger_than_the_area_shrinks_to_it",
+                 {100, 100},
+                 {0, 0, 300, 400},
+                 std::nullopt,
                  {12, 12, 276, 376}}),
     test::RowName());
 
@@ -181,17 +203,18 @@ TEST_P(GestureTable, OffersThePaletteOnlyForShiftRightClickInAFileManager)
     EXPECT_EQ(shouldOfferPointerPalette(row.classes, row.shift, row.secondary), row.offered);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, GestureTable,
-                         testing::Values(GestureRow{"nautilus", {"org.gnome.Nautilus", "Org.gnome.Nautilus"}, true, true, true},
-                                         GestureRow{"thunar_by_class", {"thunar", "Thunar"}, true, true, true},
-                                         GestureRow{"letter_case_ignored", {"DOLPHIN"}, true, true, true},
-                                         GestureRow{"pcmanfm_qt", {"pcmanfm-qt"}, true, true, true},
-                                         GestureRow{"caja_and_nemo", {"x", "Caja"}, true, true, true},
-                                         GestureRow{"another_application", {"firefox", "Firefox"}, true, true, false},
-                                         GestureRow{"without_shift", {"nemo"}, false, true, false},
-                                         GestureRow{"without_the_secondary_button", {"nemo"}, true, false, false},
-                                         GestureRow{"no_active_window", {}, true, true, false}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GestureTable,
+    testing::Values(GestureRow{"nautilus", {"org.gnome.Nautilus", "Org.gnome.Nautilus"}, true, true, true},
+                    GestureRow{"thunar_by_class", {"thunar", "Thunar"}, true, true, true},
+                    GestureRow{"letter_case_ignored", {"DOLPHIN"}, true, true, true},
+                    GestureRow{"pcmanfm_qt", {"pcmanfm-qt"}, true, true, true},
+                    GestureRow{"caja_and_nemo", {"x", "Caja"}, true, true, true},
+                    GestureRow{"another_application", {"firefox", "Firefox"}, true, true, false},
+                    GestureRow{"without_shift", {"nemo"}, false, true, false},
+                    GestureRow{"without_the_secondary_button", {"nemo"}, true, false, false},
+                    GestureRow{"no_active_window", {}, true, true, false}),
+    test::RowName());
 
 } // namespace
 } // namespace NativePolicies

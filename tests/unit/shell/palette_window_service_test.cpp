@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QUrl>
 
@@ -59,8 +59,8 @@ protected:
     // Opens the palette around a file whose icon is at this Qt rectangle.
     void openAround(QRect icon)
     {
-        service_.beginInvocation(
-            NativePolicies::appKitFrame({double(icon.x()), double(icon.y()), double(icon.width()), double(icon.height())}, top_));
+        service_.beginInvocation(NativePolicies::appKitFrame(
+            {double(icon.x()), double(icon.y()), double(icon.width()), double(icon.height())}, top_));
         service_.show();
     }
 

@@ -76,9 +76,8 @@ TEST(QuitController, WaitsForTheRunningJobToReturn)
     });
     bool jobFinished = false;
     std::optional<bool> finishedAtQuit;
-    QMetaObject::Connection connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
-        finishedAtQuit = jobFinished;
-    });
+    QMetaObject::Connection connection =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { finishedAtQuit = jobFinished; });
     QTimer::singleShot(0, [&] { quit.request(); });
     QTimer::singleShot(100, [&] {
         // Another request while waiting changes nothing.

@@ -7,8 +7,9 @@ namespace {
 
 TEST(UriList, TakesLocalFilesInOrder)
 {
-    EXPECT_EQ(filesFromUriList("file:///a/Relat%C3%B3rio.final.pdf\r\n# comment\r\nhttp://x/y\r\nfile:///b%20c.tar.gz\r\n"),
-              (std::vector<std::filesystem::path>{"/a/Relatório.final.pdf", "/b c.tar.gz"}));
+    EXPECT_EQ(
+        filesFromUriList("file:///a/Relat%C3%B3rio.final.pdf\r\n# comment\r\nhttp://x/y\r\nfile:///b%20c.tar.gz\r\n"),
+        (std::vector<std::filesystem::path>{"/a/Relatório.final.pdf", "/b c.tar.gz"}));
     // GNOME's own list starts with the operation.
     EXPECT_EQ(filesFromUriList("copy\nfile:///a/100%25.png\nfile:///b"),
               (std::vector<std::filesystem::path>{"/a/100%.png", "/b"}));

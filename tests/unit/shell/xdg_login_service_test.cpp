@@ -1,8 +1,8 @@
 #include "shell/desktop_entry.h"
 #include "shell/xdg_login_service.h"
 
-#include "support/named_rows.h"
 #include "support/fixtures.h"
+#include "support/named_rows.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 

@@ -63,8 +63,8 @@ std::vector<Literal> literals(const fs::path& file, const std::string& source)
         } else if (source.compare(i, 2, "/*") == 0) {
             const std::size_t end = source.find("*/", i + 2);
             const std::size_t stop = end == std::string::npos ? source.size() : end + 2;
-            line += static_cast<int>(std::count(source.begin() + static_cast<long>(i),
-                                                source.begin() + static_cast<long>(stop), '\n'));
+            line += static_cast<int>(
+                std::count(source.begin() + static_cast<long>(i), source.begin() + static_cast<long>(stop), '\n'));
             i = stop;
         } else if (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
             // A character literal (a digit separator such as 1'000 follows a digit and is skipped above).

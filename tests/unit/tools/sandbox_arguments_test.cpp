@@ -19,7 +19,10 @@ struct EscapeRow {
 };
 
 // ctest shows the row's name instead of its bytes.
-void PrintTo(const EscapeRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const EscapeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class EscapeProfileString : public testing::TestWithParam<EscapeRow> {};
 
@@ -28,17 +31,15 @@ TEST_P(EscapeProfileString, EscapesBackslashesThenQuotes)
     EXPECT_EQ(SandboxArguments::escapeProfileString(GetParam().path), GetParam().escaped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EscapeProfileString,
-    testing::Values(EscapeRow{"plain", "/Users/ana/Relatório.final", "/Users/ana/Relatório.final"},
-                    EscapeRow{"empty", "", ""},
-                    EscapeRow{"quote", "/tmp/a\"b", "/tmp/a\\\"b"},
-                    EscapeRow{"backslash", "/tmp/a\\b", "/tmp/a\\\\b"},
-                    // The backslash that escapes a quote is not doubled again.
-                    EscapeRow{"backslashThenQuote", "/tmp/\\\"", "/tmp/\\\\\\\""},
-                    EscapeRow{"quoteThenBackslash", "/tmp/\"\\", "/tmp/\\\"\\\\"},
-                    EscapeRow{"twoQuotes", "\"\"", "\\\"\\\""}),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, EscapeProfileString,
+                         testing::Values(EscapeRow{"plain", "/Users/ana/Relatório.final", "/Users/ana/Relatório.final"},
+                                         EscapeRow{"empty", "", ""}, EscapeRow{"quote", "/tmp/a\"b", "/tmp/a\\\"b"},
+                                         EscapeRow{"backslash", "/tmp/a\\b", "/tmp/a\\\\b"},
+                                         // The backslash that escapes a quote is not doubled again.
+                                         EscapeRow{"backslashThenQuote", "/tmp/\\\"", "/tmp/\\\\\\\""},
+                                         EscapeRow{"quoteThenBackslash", "/tmp/\"\\", "/tmp/\\\"\\\\"},
+                                         EscapeRow{"twoQuotes", "\"\"", "\\\"\\\""}),
+                         test::RowName());
 
 TEST(SandboxProfile, AllowsWritesOnlyBelowTheRootAndToDevNull)
 {
@@ -77,12 +78,34 @@ SandboxRequest request()
 
 TEST(BubblewrapArguments, ConfinesTheToolAndPassesItsArgumentsUnchanged)
 {
-    const std::vector<std::string> expected = {
-        "/usr/bin/bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-        "--bind", "/work/job", "/work/job",
-        "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
-        "--json-status-fd", "3", "--seccomp", "4", "--chdir", "/work/job", "--",
-        "/usr/bin/ffmpeg", "-i", "in put.mov", "out.mp4"};
+    const std::vector<std::string> expected = {"/usr/bin/bwrap",
+                                               "--ro-bind",
+                                               "/",
+                                               "/",
+                                               "--dev",
+                                               "/dev",
+                                               "--proc",
+                                               "/proc",
+                                               "--bind",
+                                               "/work/job",
+                                               "/work/job",
+                                               "--unshare-net",
+                                               "--unshare-pid",
+                                               "--die-with-parent",
+                                               "--new-session",
+                                               "--cap-drop",
+                                               "ALL",
+                                               "--json-status-fd",
+                                               "3",
+                                               "--seccomp",
+                                               "4",
+                                               "--chdir",
+                                               "/work/job",
+                                               "--",
+                                               "/usr/bin/ffmpeg",
+                                               "-i",
+                                               "in put.mov",
+                                               "out.mp4"};
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(request()), expected);
 }
 
@@ -111,14 +134,41 @@ TEST(BubblewrapArguments, OfficeSocketFolderIsWritableAndServesAsPipeFolder)
     r.socketFolder = std::filesystem::path("/tmp/sv-1A2B3C4D");
     r.pipeFolder = std::filesystem::path("/var/tmp");
     r.toolArguments.insert(r.toolArguments.begin(), SandboxArguments::officeSocketArgument("/tmp/sv-1A2B3C4D"));
-    const std::vector<std::string> expected = {
-        "/usr/bin/bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-        "--bind", "/tmp/sv-1A2B3C4D", "/tmp/sv-1A2B3C4D",
-        "--bind", "/tmp/sv-1A2B3C4D", "/var/tmp",
-        "--bind", "/work/job", "/work/job",
-        "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
-        "--json-status-fd", "3", "--seccomp", "4", "--chdir", "/work/job", "--",
-        "/usr/bin/ffmpeg", "-env:OSL_SOCKET_PATH=/tmp/sv-1A2B3C4D", "-i", "in put.mov", "out.mp4"};
+    const std::vector<std::string> expected = {"/usr/bin/bwrap",
+                                               "--ro-bind",
+                                               "/",
+                                               "/",
+                                               "--dev",
+                                               "/dev",
+                                               "--proc",
+                                               "/proc",
+                                               "--bind",
+                                               "/tmp/sv-1A2B3C4D",
+                                               "/tmp/sv-1A2B3C4D",
+                                               "--bind",
+                                               "/tmp/sv-1A2B3C4D",
+                                               "/var/tmp",
+                                               "--bind",
+                                               "/work/job",
+                                               "/work/job",
+                                               "--unshare-net",
+                                               "--unshare-pid",
+                                               "--die-with-parent",
+                                               "--new-session",
+                                               "--cap-drop",
+                                               "ALL",
+                                               "--json-status-fd",
+                                               "3",
+                                               "--seccomp",
+                                               "4",
+                                               "--chdir",
+                                               "/work/job",
+                                               "--",
+                                               "/usr/bin/ffmpeg",
+                                               "-env:OSL_SOCKET_PATH=/tmp/sv-1A2B3C4D",
+                                               "-i",
+                                               "in put.mov",
+                                               "out.mp4"};
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
 }
 
@@ -126,18 +176,61 @@ TEST(BubblewrapArguments, ReadableOnlyShowsTheSystemTheListedPathsAndTheRoot)
 {
     auto r = request();
     r.readablePaths = std::vector<std::filesystem::path>{"/usr/bin/ffmpeg", "/home/ana/in put.mov"};
-    const std::vector<std::string> expected = {
-        "/usr/bin/bwrap",
-        "--ro-bind-try", "/usr", "/usr", "--ro-bind-try", "/etc", "/etc", "--ro-bind-try", "/bin", "/bin",
-        "--ro-bind-try", "/sbin", "/sbin", "--ro-bind-try", "/lib", "/lib", "--ro-bind-try", "/lib32", "/lib32",
-        "--ro-bind-try", "/lib64", "/lib64", "--ro-bind-try", "/libx32", "/libx32",
-        "--dev", "/dev", "--proc", "/proc",
-        "--ro-bind-try", "/usr/bin/ffmpeg", "/usr/bin/ffmpeg",
-        "--ro-bind-try", "/home/ana/in put.mov", "/home/ana/in put.mov",
-        "--bind", "/work/job", "/work/job",
-        "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
-        "--json-status-fd", "3", "--seccomp", "4", "--chdir", "/work/job", "--",
-        "/usr/bin/ffmpeg", "-i", "in put.mov", "out.mp4"};
+    const std::vector<std::string> expected = {"/usr/bin/bwrap",
+                                               "--ro-bind-try",
+                                               "/usr",
+                                               "/usr",
+                                               "--ro-bind-try",
+                                               "/etc",
+                                               "/etc",
+                                               "--ro-bind-try",
+                                               "/bin",
+                                               "/bin",
+                                               "--ro-bind-try",
+                                               "/sbin",
+                                               "/sbin",
+                                               "--ro-bind-try",
+                                               "/lib",
+                                               "/lib",
+                                               "--ro-bind-try",
+                                               "/lib32",
+                                               "/lib32",
+                                               "--ro-bind-try",
+                                               "/lib64",
+                                               "/lib64",
+                                               "--ro-bind-try",
+                                               "/libx32",
+                                               "/libx32",
+                                               "--dev",
+                                               "/dev",
+                                               "--proc",
+                                               "/proc",
+                                               "--ro-bind-try",
+                                               "/usr/bin/ffmpeg",
+                                               "/usr/bin/ffmpeg",
+                                               "--ro-bind-try",
+                                               "/home/ana/in put.mov",
+                                               "/home/ana/in put.mov",
+                                               "--bind",
+                                               "/work/job",
+                                               "/work/job",
+                                               "--unshare-net",
+                                               "--unshare-pid",
+                                               "--die-with-parent",
+                                               "--new-session",
+                                               "--cap-drop",
+                                               "ALL",
+                                               "--json-status-fd",
+                                               "3",
+                                               "--seccomp",
+                                               "4",
+                                               "--chdir",
+                                               "/work/job",
+                                               "--",
+                                               "/usr/bin/ffmpeg",
+                                               "-i",
+                                               "in put.mov",
+                                               "out.mp4"};
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
 }
 
@@ -149,7 +242,10 @@ struct PipeFolderRow {
 };
 
 // ctest shows the row's name instead of its bytes.
-void PrintTo(const PipeFolderRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PipeFolderRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class OfficePipeFolder : public testing::TestWithParam<PipeFolderRow> {};
 
@@ -172,11 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolEnvironment, TemporaryFolderReplacesHostValuesAndCallerWins)
 {
     const std::vector<std::string> host = {"HOME=/home/ana", "TMPDIR=/var/tmp", "PATH=/usr/bin", "LANG=C.UTF-8"};
-    const auto entries = SandboxArguments::environment(host, "/work/job/.engine-tmp",
-                                                       {{"HOME", "/work/job"}, {"LANG", "en_US.UTF-8"}});
-    const std::vector<std::string> expected = {
-        "HOME=/work/job", "TMPDIR=/work/job/.engine-tmp", "PATH=/usr/bin", "LANG=en_US.UTF-8",
-        "MAGICK_TEMPORARY_PATH=/work/job/.engine-tmp", "XDG_CACHE_HOME=/work/job/.engine-tmp"};
+    const auto entries =
+        SandboxArguments::environment(host, "/work/job/.engine-tmp", {{"HOME", "/work/job"}, {"LANG", "en_US.UTF-8"}});
+    const std::vector<std::string> expected = {"HOME=/work/job",
+                                               "TMPDIR=/work/job/.engine-tmp",
+                                               "PATH=/usr/bin",
+                                               "LANG=en_US.UTF-8",
+                                               "MAGICK_TEMPORARY_PATH=/work/job/.engine-tmp",
+                                               "XDG_CACHE_HOME=/work/job/.engine-tmp"};
     EXPECT_EQ(entries, expected);
 }
 

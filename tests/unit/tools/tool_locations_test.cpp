@@ -66,7 +66,10 @@ struct VersionRow {
 };
 
 // ctest shows the row's name instead of its bytes.
-void PrintTo(const VersionRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const VersionRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class VersionOrder : public testing::TestWithParam<VersionRow> {};
 
@@ -80,7 +83,8 @@ TEST_P(VersionOrder, HighestVersionFirst)
 INSTANTIATE_TEST_SUITE_P(
     Rows, VersionOrder,
     testing::Values(
-        VersionRow{"numbersByValue", {"libreoffice7.6", "libreoffice24.2", "libreoffice7.10"},
+        VersionRow{"numbersByValue",
+                   {"libreoffice7.6", "libreoffice24.2", "libreoffice7.10"},
                    {"libreoffice24.2", "libreoffice7.10", "libreoffice7.6"}},
         VersionRow{"plainName", {"libreoffice", "libreoffice7.6"}, {"libreoffice7.6", "libreoffice"}},
         VersionRow{"leadingZeros", {"libreoffice07.1", "libreoffice7.2"}, {"libreoffice7.2", "libreoffice07.1"}}),

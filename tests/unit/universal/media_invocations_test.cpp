@@ -78,11 +78,11 @@ TEST(MediaInvocations, PlainConversionsUseTheTargetsEncoder)
     EXPECT_EQ(built(conversion("mp4"), videoWithAudio),
               (Arguments{"-c:v", "libx264", "-preset", "fast", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac",
                          "-b:a", "192k", "-movflags", "+faststart", "-map_metadata", "-1", "/ws/result.mp4"}));
-    EXPECT_EQ(built(conversion("mp3"), videoWithAudio),
-              (Arguments{"-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "268k", "-map_metadata", "-1",
-                         "/ws/result.mp3"}));
+    EXPECT_EQ(built(conversion("mp3"), videoWithAudio), (Arguments{"-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a",
+                                                                   "268k", "-map_metadata", "-1", "/ws/result.mp3"}));
     EXPECT_TRUE(contains(built(conversion("m4a"), audioOnly), {"-c:a", "aac", "-b:a", "217k"}));
-    EXPECT_TRUE(contains(built(conversion("ogg"), audioOnly), {"-c:a", "vorbis", "-strict", "experimental", "-ac", "2"}));
+    EXPECT_TRUE(
+        contains(built(conversion("ogg"), audioOnly), {"-c:a", "vorbis", "-strict", "experimental", "-ac", "2"}));
     EXPECT_TRUE(contains(built(conversion("aiff"), audioOnly), {"-c:a", "pcm_s16be"}));
     EXPECT_EQ(failure(conversion("wma"), audioOnly), "This audio output format is unavailable.");
 }
@@ -91,8 +91,8 @@ TEST(MediaInvocations, QualitySetsCrfAndBitRateAndIsCheckedForEveryOperation)
 {
     EXPECT_TRUE(contains(built(conversion("mp4"), videoWithAudio, {{"quality", 1.0}}), {"-crf", "18"}));
     EXPECT_TRUE(contains(built(conversion("mov"), videoWithAudio, {{"quality", "0.1"}}), {"-crf", "33"}));
-    for (const auto& request : {conversion("mp3"), conversion("gif"), toolOn("snapshot", "png"),
-                                toolOn("visualize", "png"), toolOn("mute")})
+    for (const auto& request :
+         {conversion("mp3"), conversion("gif"), toolOn("snapshot", "png"), toolOn("visualize", "png"), toolOn("mute")})
         EXPECT_EQ(failure(request, videoWithAudio, {{"quality", 1.5}}), "Quality must be between 0.1 and 1.0.");
 }
 
@@ -100,10 +100,10 @@ TEST(MediaInvocations, VideoWithoutAudioBecomesVideoButNotAudio)
 {
     EXPECT_EQ(failure(conversion("mp3"), videoOnly), "This media file has no audio track to export.");
     EXPECT_EQ(built(conversion("mp4"), videoOnly).back(), "/ws/result.mp4");
-    EXPECT_EQ(built(conversion("gif"), videoOnly),
-              (Arguments{"-filter_complex",
-                         "fps=12,scale=720:-2:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse", "-an",
-                         "/ws/result.gif"}));
+    EXPECT_EQ(
+        built(conversion("gif"), videoOnly),
+        (Arguments{"-filter_complex", "fps=12,scale=720:-2:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse",
+                   "-an", "/ws/result.gif"}));
 }
 
 TEST(MediaInvocations, StillPicturesHaveTheirOwnCommandAndTimeOut)
@@ -126,7 +126,10 @@ struct ToolRow {
     Arguments expected; // consecutive arguments the command holds, or {failure text}
 };
 
-void PrintTo(const ToolRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ToolRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class MediaToolArguments : public testing::TestWithParam<ToolRow> {};
 
@@ -143,46 +146,99 @@ TEST_P(MediaToolArguments, BuildsTheToolsFiltersAndChecks)
 INSTANTIATE_TEST_SUITE_P(
     MediaInvocations, MediaToolArguments,
     testing::Values(
-        ToolRow{"MuteDropsAudioAndItsEncoder", toolOn("mute"), videoWithAudio, {},
+        ToolRow{"MuteDropsAudioAndItsEncoder",
+                toolOn("mute"),
+                videoWithAudio,
+                {},
                 {"-an", "-c:v", "libx264", "-preset", "fast", "-crf", "21", "-pix_fmt", "yuv420p", "-movflags"}},
-        ToolRow{"TrimWritesStartAndDuration", toolOn("trim"), videoWithAudio, {{"start", 1.5}, {"end", "4"}},
+        ToolRow{"TrimWritesStartAndDuration",
+                toolOn("trim"),
+                videoWithAudio,
+                {{"start", 1.5}, {"end", "4"}},
                 {"-ss", "1.5", "-t", "2.5", "-c:v"}},
-        ToolRow{"TrimEqualEndsFail", toolOn("trim"), videoWithAudio, {{"start", 10}, {"end", 10}},
+        ToolRow{"TrimEqualEndsFail",
+                toolOn("trim"),
+                videoWithAudio,
+                {{"start", 10}, {"end", 10}},
                 {"End time must be after start time."}},
-        ToolRow{"TrimStartAfterDefaultEndFails", toolOn("trim"), videoWithAudio, {{"start", 6}},
+        ToolRow{"TrimStartAfterDefaultEndFails",
+                toolOn("trim"),
+                videoWithAudio,
+                {{"start", 6}},
                 {"End time must be after start time."}},
-        ToolRow{"TrimEndBelowMinimum", toolOn("trim"), videoWithAudio, {{"end", 0}},
+        ToolRow{"TrimEndBelowMinimum",
+                toolOn("trim"),
+                videoWithAudio,
+                {{"end", 0}},
                 {"End must be between 0.01 and 86400.0."}},
-        ToolRow{"CropOutsideTheFrame", toolOn("crop"), videoWithAudio, {{"x", 1000}, {"width", 1000}},
+        ToolRow{"CropOutsideTheFrame",
+                toolOn("crop"),
+                videoWithAudio,
+                {{"x", 1000}, {"width", 1000}},
                 {"The rectangle must fit within the video frame."}},
-        ToolRow{"CropOddWidth", toolOn("crop"), videoWithAudio, {{"width", 101}},
+        ToolRow{"CropOddWidth",
+                toolOn("crop"),
+                videoWithAudio,
+                {{"width", 101}},
                 {"Video crop dimensions must be even numbers."}},
-        ToolRow{"CropToTheEdge", toolOn("crop"), videoWithAudio,
-                {{"x", 920}, {"y", 80}, {"width", 1000}, {"height", 1000}}, {"-vf", "crop=1000:1000:920:80"}},
-        ToolRow{"CropWithoutVideoStream", toolOn("crop"), audioOnly, {},
+        ToolRow{"CropToTheEdge",
+                toolOn("crop"),
+                videoWithAudio,
+                {{"x", 920}, {"y", 80}, {"width", 1000}, {"height", 1000}},
+                {"-vf", "crop=1000:1000:920:80"}},
+        ToolRow{"CropWithoutVideoStream",
+                toolOn("crop"),
+                audioOnly,
+                {},
                 {"The rectangle must fit within the video frame."}},
-        ToolRow{"CropWidthOfOneIsOutOfRange", toolOn("crop"), videoWithAudio, {{"width", 1}},
+        ToolRow{"CropWidthOfOneIsOutOfRange",
+                toolOn("crop"),
+                videoWithAudio,
+                {{"width", 1}},
                 {"Width must be between 2.0 and 16384.0."}},
-        ToolRow{"RedactAcceptsOddSizes", toolOn("redact"), videoWithAudio,
+        ToolRow{"RedactAcceptsOddSizes",
+                toolOn("redact"),
+                videoWithAudio,
                 {{"x", 10}, {"y", 20}, {"width", 101}, {"height", 51}},
                 {"-vf", "drawbox=x=10:y=20:w=101:h=51:color=black:t=fill"}},
-        ToolRow{"SpeedTwoWithAudio", toolOn("speed"), videoWithAudio, {{"speed", 2}},
+        ToolRow{"SpeedTwoWithAudio",
+                toolOn("speed"),
+                videoWithAudio,
+                {{"speed", 2}},
                 {"-filter:v", "setpts=PTS/2.0", "-filter:a", "atempo=1.4142135623730951,atempo=1.4142135623730951"}},
-        ToolRow{"SpeedWithoutAudioHasNoAudioFilter", toolOn("speed"), videoOnly, {},
+        ToolRow{"SpeedWithoutAudioHasNoAudioFilter",
+                toolOn("speed"),
+                videoOnly,
+                {},
                 {"-filter:v", "setpts=PTS/1.5", "-c:v"}},
-        ToolRow{"SpeedOutOfRange", toolOn("speed"), videoWithAudio, {{"speed", 5}},
+        ToolRow{"SpeedOutOfRange",
+                toolOn("speed"),
+                videoWithAudio,
+                {{"speed", 5}},
                 {"Speed must be between 0.25 and 4.0."}},
-        ToolRow{"Normalize", toolOn("normalize", "m4a"), audioOnly, {},
+        ToolRow{"Normalize",
+                toolOn("normalize", "m4a"),
+                audioOnly,
+                {},
                 {"-af", "loudnorm=I=-16:TP=-1.5:LRA=11", "-map", "0:a:0", "-vn"}},
         ToolRow{"ChannelsTwo", toolOn("channels", "m4a"), audioOnly, {{"channels", 2}}, {"-ac", "2", "-map"}},
-        ToolRow{"ChannelsThreeFails", toolOn("channels", "m4a"), audioOnly, {{"channels", 3}},
+        ToolRow{"ChannelsThreeFails",
+                toolOn("channels", "m4a"),
+                audioOnly,
+                {{"channels", 3}},
                 {"Channels must be between 1.0 and 2.0."}},
-        ToolRow{"BleepWithoutTheAudioMap", toolOn("bleep", "m4a"), audioOnly, {{"start", 2.5}, {"end", 3.0}},
+        ToolRow{"BleepWithoutTheAudioMap",
+                toolOn("bleep", "m4a"),
+                audioOnly,
+                {{"start", 2.5}, {"end", 3.0}},
                 {"-filter_complex",
                  "[0:a]volume=0:enable='between(t,2.5,3.0)'[clean];sine=frequency=1000:duration=0.5,adelay=2500:all=1"
                  "[beep];[clean][beep]amix=inputs=2:duration=first:normalize=0[out]",
                  "-map", "[out]", "-vn", "-c:a", "aac"}},
-        ToolRow{"CompressOnlyReencodes", toolOn("compress"), videoWithAudio, {{"quality", 0.75}},
+        ToolRow{"CompressOnlyReencodes",
+                toolOn("compress"),
+                videoWithAudio,
+                {{"quality", 0.75}},
                 {"-c:v", "libx264", "-preset", "fast", "-crf", "22"}}),
     test::RowName());
 
@@ -196,9 +252,9 @@ TEST(MediaInvocations, SplitCutsAtForcedKeyFrames)
 {
     auto split = splitInvocation("/in/long.mp4", "/ws/segments", {});
     Arguments expected = mediaPrefix("/in/long.mp4");
-    expected.insert(expected.end(), {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*30.0)",
-                                     "-f", "segment", "-segment_time", "30.0", "-reset_timestamps", "1",
-                                     "/ws/segments/segment-%03d.mp4"});
+    expected.insert(expected.end(),
+                    {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*30.0)", "-f",
+                     "segment", "-segment_time", "30.0", "-reset_timestamps", "1", "/ws/segments/segment-%03d.mp4"});
     EXPECT_EQ(split.arguments, expected);
     EXPECT_THROW(splitInvocation("/in/long.mp4", "/ws/segments", {{"seconds", 0.05}}), ConversionFailure);
 }
@@ -219,11 +275,12 @@ TEST(MediaInvocations, JoinFrameFollowsTheFirstVideo)
 TEST(MediaInvocations, ClipWithoutAudioGetsASilentTrack)
 {
     auto silent = joinClipInvocation("/in/a.mp4", "/ws/clip-1.mp4", {1280, 720}, false).arguments;
-    EXPECT_TRUE(contains(silent, {"-i", "/in/a.mp4", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-map", "0:v:0",
-                                  "-map", "1:a:0", "-shortest", "-vf",
-                                  "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2,"
-                                  "setsar=1",
-                                  "-r", "30"}));
+    EXPECT_TRUE(
+        contains(silent, {"-i", "/in/a.mp4", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-map", "0:v:0", "-map",
+                          "1:a:0", "-shortest", "-vf",
+                          "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2,"
+                          "setsar=1",
+                          "-r", "30"}));
     auto sound = joinClipInvocation("/in/a.mp4", "/ws/clip-0.mp4", {1280, 720}, true).arguments;
     EXPECT_FALSE(contains(sound, {"-f", "lavfi"}));
     EXPECT_TRUE(contains(sound, {"-map", "0:v:0", "-map", "0:a:0"}));

@@ -16,7 +16,8 @@ namespace sorvane::universal {
 namespace {
 
 // What a reader gives for one option map: the value, or the failure text.
-template <typename Read> std::string outcome(Read read)
+template <typename Read>
+std::string outcome(Read read)
 {
     try {
         auto value = read();
@@ -47,8 +48,7 @@ TEST_P(IntegerOption, ReadsChecksAndNamesTheKey)
 
 INSTANTIATE_TEST_SUITE_P(
     UniversalOptions, IntegerOption,
-    testing::Values(IntegerRow{"AbsentGivesDefault", {}, "50"},
-                    IntegerRow{"Integer", {{"quality", 7}}, "7"},
+    testing::Values(IntegerRow{"AbsentGivesDefault", {}, "50"}, IntegerRow{"Integer", {{"quality", 7}}, "7"},
                     IntegerRow{"WholeReal", {{"quality", 8.0}}, "8"},
                     IntegerRow{"BooleanCountsAsOne", {{"quality", true}}, "1"},
                     IntegerRow{"NumericText", {{"quality", "12"}}, "12"},
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerRow{"Zero", {{"quality", 0}}, "Quality must be between 1.0 and 100.0."},
                     IntegerRow{"AboveMaximum", {{"quality", 100.5}}, "Quality must be between 1.0 and 100.0."},
                     IntegerRow{"NotANumber", {{"quality", "nan"}}, "Quality must be between 1.0 and 100.0."},
-                    IntegerRow{"Infinite", {{"quality", std::numeric_limits<double>::infinity()}},
+                    IntegerRow{"Infinite",
+                               {{"quality", std::numeric_limits<double>::infinity()}},
                                "Quality must be between 1.0 and 100.0."},
                     IntegerRow{"BoundsInclusive", {{"quality", 100}}, "100"}),
     test::RowName());
@@ -71,11 +72,17 @@ TEST(UniversalOptions, NumberKeepsFractionsAndChecksTheSameRange)
 {
     EXPECT_DOUBLE_EQ(number({{"speed", "2.5"}}, "speed", 1.5, 0.25, 4.0), 2.5);
     EXPECT_DOUBLE_EQ(number({}, "speed", 1.5, 0.25, 4.0), 1.5);
-    EXPECT_EQ(outcome([] { return number({{"speed", 0.2}}, "speed", 1.5, 0.25, 4.0); }),
+    EXPECT_EQ(outcome([] {
+                  return number({{"speed", 0.2}}, "speed", 1.5, 0.25, 4.0);
+              }),
               "Speed must be between 0.25 and 4.0.");
-    EXPECT_EQ(outcome([] { return number({{"quality", 1.5}}, "quality", 0.8, 0.1, 1.0); }),
+    EXPECT_EQ(outcome([] {
+                  return number({{"quality", 1.5}}, "quality", 0.8, 0.1, 1.0);
+              }),
               "Quality must be between 0.1 and 1.0.");
-    EXPECT_EQ(outcome([] { return number({{"start", -1}}, "start", 0, 0, 86400); }),
+    EXPECT_EQ(outcome([] {
+                  return number({{"start", -1}}, "start", 0, 0, 86400);
+              }),
               "Start must be between 0.0 and 86400.0.");
 }
 
@@ -84,7 +91,9 @@ TEST(UniversalOptions, DisplayKeyCapitalisesEachWord)
     EXPECT_EQ(displayKey("quality"), "Quality");
     EXPECT_EQ(displayKey("maxDimension"), "Maxdimension");
     EXPECT_EQ(displayKey("segment length"), "Segment Length");
-    EXPECT_EQ(outcome([] { return integer({{"maxDimension", 8}}, "maxDimension", 1600, 16, 16384); }),
+    EXPECT_EQ(outcome([] {
+                  return integer({{"maxDimension", 8}}, "maxDimension", 1600, 16, 16384);
+              }),
               "Maxdimension must be between 16.0 and 16384.0.");
 }
 
@@ -118,8 +127,7 @@ TEST_P(ColorOption, AcceptsOnlyHashAndSixHexDigits)
 
 INSTANTIATE_TEST_SUITE_P(
     UniversalOptions, ColorOption,
-    testing::Values(ColorRow{"AbsentIsWhite", {}, "#FFFFFF"},
-                    ColorRow{"NumberIsWhite", {{"color", 255}}, "#FFFFFF"},
+    testing::Values(ColorRow{"AbsentIsWhite", {}, "#FFFFFF"}, ColorRow{"NumberIsWhite", {{"color", 255}}, "#FFFFFF"},
                     ColorRow{"MixedCaseUnchanged", {{"color", "#a1B2c3"}}, "#a1B2c3"},
                     ColorRow{"ThreeDigits", {{"color", "#FFF"}}, "Enter a color such as #FFFFFF."},
                     ColorRow{"SevenDigitsWithoutHash", {{"color", "1234567"}}, "Enter a color such as #FFFFFF."},

@@ -59,7 +59,7 @@ void wait(int ms)
 
 struct State {
     const char* name;
-    std::function<void(test::GalleryHost&)> prepare;                     // before the handshake
+    std::function<void(test::GalleryHost&)> prepare;                                  // before the handshake
     std::function<void(app::PaletteController&, test::GalleryHost&, QWidget&)> drive; // after it
     bool opaque = false;
 };
@@ -122,44 +122,61 @@ std::vector<State> states()
         h.selection["files"] = List{test::pdfMap("Quarterly report 2024.pdf", 25)};
         h.selection["message"] = "";
         h.selection["formats"] = List{
-            test::capabilityMap("convert.docx", "Word document", {{"extension", "docx"}, {"summary", "Editable text with layout"}}),
-            test::capabilityMap("convert.epub", "E-book", {{"extension", "epub"}, {"summary", "Reflowable book for e-readers"}}),
-            test::capabilityMap("convert.pptx", "Presentation", {{"extension", "pptx"}, {"available", false},
+            test::capabilityMap("convert.docx", "Word document",
+                                {{"extension", "docx"}, {"summary", "Editable text with layout"}}),
+            test::capabilityMap("convert.epub", "E-book",
+                                {{"extension", "epub"}, {"summary", "Reflowable book for e-readers"}}),
+            test::capabilityMap("convert.pptx", "Presentation",
+                                {{"extension", "pptx"},
+                                 {"available", false},
                                  {"requirement", "Requires LibreOffice Impress, which is not installed."}}),
-            test::capabilityMap("convert.csv", "Tables as CSV", {{"extension", "csv"}, {"summary", "Every table, comma separated"}}),
-            test::capabilityMap("convert.md", "Markdown", {{"extension", "md"}, {"summary", "Plain text with headings"}}),
+            test::capabilityMap("convert.csv", "Tables as CSV",
+                                {{"extension", "csv"}, {"summary", "Every table, comma separated"}}),
+            test::capabilityMap("convert.md", "Markdown",
+                                {{"extension", "md"}, {"summary", "Plain text with headings"}}),
         };
         h.selection["tools"] = List{
-            test::capabilityMap("tool.compress", "Compress PDF", {{"extension", ""}, {"summary", "Smaller file, same pages"}}),
-            test::capabilityMap("tool.redact", "Redact text", {{"extension", ""}, {"summary", "Black out words everywhere"}}),
-            test::capabilityMap("tool.metadata", "Metadata report", {{"extension", "json"}, {"summary", "Title, author and dates"}}),
+            test::capabilityMap("tool.compress", "Compress PDF",
+                                {{"extension", ""}, {"summary", "Smaller file, same pages"}}),
+            test::capabilityMap("tool.redact", "Redact text",
+                                {{"extension", ""}, {"summary", "Black out words everywhere"}}),
+            test::capabilityMap("tool.metadata", "Metadata report",
+                                {{"extension", "json"}, {"summary", "Title, author and dates"}}),
         };
     };
     auto none = [](app::PaletteController&, test::GalleryHost&, QWidget&) {};
     return {
-        {"drop", [](test::GalleryHost& h) {
+        {"drop",
+         [](test::GalleryHost& h) {
              h.selection["files"] = List{};
              h.selection["message"] = "";
-         }, none},
-        {"drop-message", [](test::GalleryHost& h) {
+         },
+         none},
+        {"drop-message",
+         [](test::GalleryHost& h) {
              h.selection["files"] = List{};
              h.selection["message"] = "Nothing is selected in the file manager. Choose files or drop them here.";
-         }, none},
+         },
+         none},
         {"wheel-1", select({test::fileMap("Field notes.pages", "document", "Pages document \u00B7 84 KB")}), none},
         {"wheel-7", select({test::pdfMap("Invoice March.pdf", 2), test::pdfMap("Invoice April.pdf", 3)}), none},
         {"wheel-9", select(onePdf, tools), none},
-        {"wheel-9-active", select(onePdf, tools), [](app::PaletteController&, test::GalleryHost&, QWidget& view) {
+        {"wheel-9-active", select(onePdf, tools),
+         [](app::PaletteController&, test::GalleryHost&, QWidget& view) {
              auto* wheel = view.findChild<app::RadialPalette*>();
              QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
              wheel->handleKey(&right);
              wheel->handleKey(&right);
          }},
         {"wheel-images", select(images()), none},
-        {"wheel-message", [](test::GalleryHost& h) {
+        {"wheel-message",
+         [](test::GalleryHost& h) {
              h.selection["files"] = List{test::pdfMap("Quarterly report 2024.pdf", 25)};
              h.selection["message"] = "The file manager did not answer in time, so the wheel opened at the pointer.";
-         }, none},
-        {"wheel-search-no-match", select(onePdf, tools), [](app::PaletteController&, test::GalleryHost&, QWidget& view) {
+         },
+         none},
+        {"wheel-search-no-match", select(onePdf, tools),
+         [](app::PaletteController&, test::GalleryHost&, QWidget& view) {
              auto* wheel = view.findChild<app::RadialPalette*>();
              QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
              wheel->handleKey(&slash);
@@ -168,47 +185,57 @@ std::vector<State> states()
              Q_EMIT field->textEdited(field->text());
          }},
         {"wheel-9-opaque", select(onePdf, tools), none, true},
-        {"catalog-formats", catalogOffers, [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showCatalog(true); }},
-        {"catalog-tools", catalogOffers, [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showCatalog(false); }},
-        {"catalog-empty", catalogOffers, [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+        {"catalog-formats", catalogOffers,
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showCatalog(true); }},
+        {"catalog-tools", catalogOffers,
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showCatalog(false); }},
+        {"catalog-empty", catalogOffers,
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
              c.showCatalog(true);
              test::settle();
              auto* field = view.findChild<QLineEdit*>(QStringLiteral("catalog-search"));
              field->setText(QStringLiteral("spreadsheet"));
          }},
-        {"options-pdf_jpeg", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "pdf_jpeg"); }},
-        {"options-split_pdf", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "split_pdf"); }},
-        {"options-resize", select(images()), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "resize"); }},
-        {"options-ocr", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "ocr"); }},
-        {"options-universal", [](test::GalleryHost& h) {
+        {"options-pdf_jpeg", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "pdf_jpeg"); }},
+        {"options-split_pdf", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "split_pdf"); }},
+        {"options-resize", select(images()),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "resize"); }},
+        {"options-ocr", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "ocr"); }},
+        {"options-universal",
+         [](test::GalleryHost& h) {
              h.selection["files"] = images();
              h.selection["formats"] = List{universalCapability()};
              h.selection["message"] = "";
-         }, [](app::PaletteController& c, test::GalleryHost&, QWidget&) {
-             c.chooseCapability(c.formats().front());
-         }},
-        {"jobs-working", select(images()), [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+         },
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.chooseCapability(c.formats().front()); }},
+        {"jobs-working", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
              startImages(c, h);
              test::settle();
              h.sendEvent("jobProgress", {{"id", c.jobs().at(0).id}, {"completed", 3}, {"total", 8}});
          }},
-        {"jobs-preparing", select(images()), [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
-             startImages(c, h);
-         }},
-        {"jobs-finished-completed", select(images()), [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+        {"jobs-preparing", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) { startImages(c, h); }},
+        {"jobs-finished-completed", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
              startImages(c, h);
              test::settle();
              for (std::size_t i = 0; i < 3; ++i)
                  completeJob(c, h, i, "completed");
          }},
-        {"jobs-finished-failed", select(images()), [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+        {"jobs-finished-failed", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
              startImages(c, h);
              test::settle();
              completeJob(c, h, 0, "completed");
              completeJob(c, h, 1, "failed");
              completeJob(c, h, 2, "cancelled");
          }},
-        {"jobs-finished-cancelled", select(images()), [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+        {"jobs-finished-cancelled", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
              startImages(c, h);
              test::settle();
              completeJob(c, h, 0, "completed");
@@ -216,7 +243,8 @@ std::vector<State> states()
              test::settle();
              completeJob(c, h, 1, "cancelled");
          }},
-        {"editor-25", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) {
+        {"editor-25", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) {
              chooseNative(c, "edit_pdf");
              test::settle();
              c.rotatePage(1);
