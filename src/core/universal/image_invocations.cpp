@@ -3,9 +3,9 @@
 #include "core/base/conversion_failure.h"
 #include "core/formats/grapheme_clusters.h"
 #include "core/universal/option_readers.h"
+#include "core/universal/text_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 
@@ -23,16 +23,6 @@ constexpr std::int64_t maxSide = 16384;
 std::string text(std::int64_t value)
 {
     return std::to_string(value);
-}
-
-std::string lowerExtension(const std::filesystem::path& path)
-{
-    std::string extension = path.extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 bool oneOf(std::string_view value, std::initializer_list<std::string_view> set)
