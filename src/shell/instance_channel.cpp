@@ -45,7 +45,7 @@ std::optional<std::string> takeFrame(QByteArray& buffer)
         throw std::length_error("message too large");
     if (buffer.size() < 4 + static_cast<qsizetype>(size))
         return std::nullopt;
-    std::string payload(buffer.constData() + 4, size);
+    std::string payload = buffer.sliced(4, static_cast<qsizetype>(size)).toStdString();
     buffer.remove(0, 4 + static_cast<qsizetype>(size));
     return payload;
 }
