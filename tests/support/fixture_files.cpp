@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace sorvane::test {
 namespace {
 
@@ -122,6 +124,16 @@ fs::path makeLockedPdf(const fs::path& source, const fs::path& path)
 {
     runFixtureTool({"qpdf", "--encrypt", "secret", "owner", "256", "--", source.string(), path.string()});
     return path;
+}
+
+fs::path readOnlyFolder(const fs::path& folder)
+{
+    if (::geteuid() == 0)
+        return "/proc/sys";
+    const fs::path locked = folder / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    return locked;
 }
 
 } // namespace sorvane::test

@@ -23,6 +23,9 @@ std::string readText(const std::filesystem::path& path);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 // The names in a folder, sorted.
 std::vector<std::string> folderNames(const std::filesystem::path& folder);
+// A folder nothing can be written into: folder/locked without write permission, or a read-only
+// mount (/proc/sys) when running as root, whom permission bits do not bind.
+std::filesystem::path readOnlyFolder(const std::filesystem::path& folder);
 // A sparse file of exactly `size` bytes that begins with `head`.
 std::filesystem::path makeSparseFile(const std::filesystem::path& path, std::string_view head, std::uintmax_t size);
 

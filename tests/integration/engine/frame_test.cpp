@@ -11,8 +11,6 @@
 #include <fstream>
 #include <system_error>
 
-#include <unistd.h>
-
 namespace sorvane::test {
 namespace {
 
@@ -130,17 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, OutputFolder,
     ::testing::Values(FolderRow{"File", [](const TempFolder& f) { return f / "report.pdf"; }, false},
                       FolderRow{"Missing", [](const TempFolder& f) { return f / "gone" / "deeper"; }, true},
-                      FolderRow{"ReadOnly",
-                                [](const TempFolder& f) {
-                                    // Permission bits do not bind root; a read-only mount does.
-                                    if (::geteuid() == 0)
-                                        return fs::path("/proc/sys");
-                                    const fs::path locked = f / "locked";
-                                    fs::create_directory(locked);
-                                    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-                                    return locked;
-                                },
-                                false}),
+                      FolderRow{"ReadOnly", [](const TempFolder& f) { return readOnlyFolder(f.path()); }, false}),
     test::RowName());
 
 TEST(Placement, TakesTheNextFreeNumberedName)

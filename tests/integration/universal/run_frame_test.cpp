@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace sorvane::universal_testing {
 namespace {
 
@@ -112,17 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, RunDestination,
     ::testing::Values(DestinationRow{"AFile", [](const TempFolder& f) { return f / "a.srt"; }, false},
                       DestinationRow{"Missing", [](const TempFolder& f) { return f / "gone"; }, true},
-                      DestinationRow{"ReadOnly",
-                                     [](const TempFolder& f) {
-                                         // Permission bits do not bind root; a
-                                         // read-only mount does.
-                                         if (::geteuid() == 0)
-                                             return fs::path("/proc/sys");
-                                         const fs::path locked = f / "locked";
-                                         fs::create_directory(locked);
-                                         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-                                         return locked;
-                                     },
+                      DestinationRow{"ReadOnly", [](const TempFolder& f) { return test::readOnlyFolder(f.path()); },
                                      false}),
     test::RowName());
 
