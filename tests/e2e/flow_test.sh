@@ -31,7 +31,9 @@ printf 'keep me' | xclip -selection clipboard -i
 fm_pid=$!
 wait_for 10 grep -q ready "$work/fm.log" || fail "the file manager did not start"
 fm_window=$(xdotool search --sync --onlyvisible --class Thunar | head -1)
-wait_for 5 test "$(active_window)" = "$fm_window" || fail "the file manager is not the active window"
+# On a slow start the window manager may map it without the focus; then it is asked to activate it.
+wait_for 5 test "$(active_window)" = "$fm_window" || xdotool windowactivate "$fm_window" || true
+wait_for 10 test "$(active_window)" = "$fm_window" || fail "the file manager is not the active window"
 
 # Accessibility on, so that the palette's buttons can be found by name.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_sorvane
@@ -39,7 +41,8 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_sorvane
 open_wheel() {
   xdotool mousemove 640 400
   xdotool key ctrl+alt+c
-  wait_for 10 palette_sized 460 460 || fail "Ctrl+Alt+C did not open the wheel ($(palette_geometry)): $(cat "$work/app.log")"
+  # The first opening also connects to the accessibility bus, which takes long on a loaded machine.
+  wait_for 30 palette_sized 460 460 || fail "Ctrl+Alt+C did not open the wheel ($(palette_geometry)): $(cat "$work/app.log")"
 }
 
 open_wheel

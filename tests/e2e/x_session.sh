@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session: Xvfb on a free display (1280x800), the openbox
-# window manager (which reparents windows, as desktop window managers do), and a private D-Bus
-# session bus; with SORVANE_COMPOSITOR=1 also a compositing manager (xcompmgr), so that
-# translucent windows are see-through. Everything started here ends with the command.
+# window manager (which reparents windows, as desktop window managers do), a private D-Bus session
+# bus and a private runtime folder (so that sessions running side by side never share the
+# accessibility bus, whose socket lives there); with SORVANE_COMPOSITOR=1 also a compositing
+# manager (xcompmgr), so that translucent windows are see-through. Everything started here ends
+# with the command.
 # Usage: [SORVANE_COMPOSITOR=1] x_session.sh COMMAND [ARGS...]
 set -euo pipefail
 
 if [ -z "${SORVANE_IN_BUS:-}" ]; then
-  # A private session bus first; this script runs again inside it.
-  exec env SORVANE_IN_BUS=1 dbus-run-session -- "$0" "$@"
+  # A private runtime folder and session bus first; this script runs again inside them.
+  runtime=$(mktemp -d)
+  status=0
+  env SORVANE_IN_BUS=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
 
 for tool in Xvfb openbox xdpyinfo xdotool; do
@@ -24,19 +30,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
-mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST 3>"$fifo_dir/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number < "$fifo_dir/display" || { echo "x_session: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+# Xvfb picks a free display itself and writes its number to the descriptor. While sessions start
+# and end side by side, a server that ends can take a new server's socket of the same number with
+# it, so the display must answer, and the server is started again on another number when it does
+# not.
+start_x() {
+  rm -f "$fifo_dir/display"
+  mkfifo "$fifo_dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST 3>"$fifo_dir/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 number < "$fifo_dir/display" || return 1
+  export DISPLAY=":$number"
+  local deadline=$((SECONDS + 10))
+  until xdpyinfo >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+}
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-# The window manager is ready once it announces itself on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
+# The window manager is ready once it announces itself on the root window. A window mapped before
+# that is managed without the focus, so on a loaded machine this waits up to 30 s.
+start_wm() {
+  openbox --sm-disable >"$fifo_dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  local deadline=$((SECONDS + 30))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+}
+
+for try in 1 2 3; do
+  start_x && start_wm && break
+  [ "$try" -lt 3 ] || { echo "x_session: no desktop after 3 tries: $(cat "$fifo_dir/openbox.log" 2>/dev/null)" >&2; exit 1; }
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  wm_pid=
 done
 
 if [ "${SORVANE_COMPOSITOR:-}" = 1 ]; then
@@ -44,8 +74,9 @@ if [ "${SORVANE_COMPOSITOR:-}" = 1 ]; then
   xcompmgr >/dev/null 2>&1 &
   cm_pid=$!
   # It owns the compositing selection through a window of its name.
-  for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"' && break
+  cm_deadline=$((SECONDS + 30))
+  until xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"'; do
+    [ "$SECONDS" -lt "$cm_deadline" ] || { echo "x_session: xcompmgr did not start within 30 s" >&2; exit 1; }
     sleep 0.05
   done
 fi

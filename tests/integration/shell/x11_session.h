@@ -125,8 +125,13 @@ public:
     {
         if (!processUntil([&] { return readAll(log_).find("ready") != std::string::npos; }, 10000))
             throw std::runtime_error("the fake file manager did not start");
-        // Let the window manager map and focus it.
-        processUntil([&] { return !activeClasses().empty() && activeClasses().back() == "Thunar"; }, 5000);
+        // Let the window manager map and focus it. The tests need a file manager in front, not the
+        // window manager's rule for new windows, so on a slow start it is asked to activate it.
+        if (!processUntil(isActive, 5000)) {
+            runProgram({"xdotool", "search", "--sync", "--pid", std::to_string(child_.pid()), "windowactivate"});
+            if (!processUntil(isActive, 10000))
+                throw std::runtime_error("the fake file manager did not get the focus");
+        }
     }
     std::string log() const { return readAll(log_); }
     static std::vector<std::string> activeClasses()
@@ -137,6 +142,11 @@ public:
     }
 
 private:
+    static bool isActive()
+    {
+        auto classes = activeClasses();
+        return !classes.empty() && classes.back() == "Thunar";
+    }
     static std::vector<std::string> arguments(const std::filesystem::path& log,
                                               const std::vector<std::filesystem::path>& files)
     {

@@ -108,9 +108,14 @@ TEST(DesktopPermissionCoordinator, OpensTheSectionAndListsWhatCanBeOpened)
     EXPECT_EQ(state["inputMonitoring"], channel::Value(true));
     EXPECT_EQ(state["automation"], channel::Value(std::string(texts::automation)));
     permissions.open("Accessibility");
-    for (int i = 0; i < 200 && !std::filesystem::exists(installed.log()); ++i)
+    // The program runs on its own; the shell creates its log before writing the line.
+    auto ran = [&] {
+        return std::filesystem::exists(installed.log()) &&
+               readTextFile(installed.log()).find('\n') != std::string::npos;
+    };
+    for (int i = 0; i < 1000 && !ran(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(installed.log()));
+    ASSERT_TRUE(ran()) << "the settings program did not run";
     EXPECT_NE(readTextFile(installed.log()).find("gnome-control-center universal-access"), std::string::npos);
 }
 
