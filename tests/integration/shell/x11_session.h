@@ -128,7 +128,7 @@ public:
         // Let the window manager map and focus it. The tests need a file manager in front, not the
         // window manager's rule for new windows, so on a slow start it is asked to activate it.
         if (!processUntil(isActive, 5000)) {
-            runProgram({"xdotool", "search", "--sync", "--pid", std::to_string(child_.pid()), "windowactivate"});
+            runProgram({"xdotool", "search", "--pid", std::to_string(child_.pid()), "windowactivate"});
             if (!processUntil(isActive, 10000))
                 throw std::runtime_error("the fake file manager did not get the focus");
         }
