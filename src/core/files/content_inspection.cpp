@@ -104,9 +104,7 @@ std::optional<std::string_view> kindOfExtension(std::string_view ext)
     return std::nullopt;
 }
 
-} // namespace
-
-FileInfo inspectContent(const std::filesystem::path& file)
+FileInfo inspectRead(const std::filesystem::path& file, const FileReader& reader)
 {
     std::string ext = file.extension().string();
     if (!ext.empty())
@@ -116,7 +114,6 @@ FileInfo inspectContent(const std::filesystem::path& file)
 
     // The first 2 MiB answer every check but two, which scan the rest of the file chunk by chunk:
     // the zero byte of a text file and the brand of an AVIF image.
-    const FileReader reader(file);
     const std::string headBytes = reader.read(0, textDecodeLimit);
     const std::string_view head = headBytes;
     const bool looksLikeZip = startsWith(head.substr(0, zipProbeLength), "PK");
@@ -154,6 +151,21 @@ FileInfo inspectContent(const std::filesystem::path& file)
     if ((*kind == "video" || *kind == "audio") && !hasMediaSignature(head))
         throw ConversionFailure::message("This file does not contain a recognized local media stream.");
     return FileInfo{file, std::string(*kind), upperExt + " · " + std::string(*kind)};
+}
+
+} // namespace
+
+FileInfo inspectContent(const std::filesystem::path& file)
+{
+    const FileReader reader(file);
+    try {
+        return inspectRead(file, reader);
+    } catch (const ConversionFailure&) {
+        // While another program shortens the file, a read can return zeros where the cut-off
+        // part was; a verdict on those bytes would describe content the file never had.
+        reader.throwIfShortened();
+        throw;
+    }
 }
 
 } // namespace sorvane

@@ -65,6 +65,15 @@ std::string FileReader::read(std::uint64_t offset, std::size_t length) const
     return bytes;
 }
 
+void FileReader::throwIfShortened() const
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        throwError(errno);
+    if (static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)) < size_)
+        throwError(EIO);
+}
+
 bool FileReader::containsAny(std::initializer_list<std::string_view> needles, std::string_view known) const
 {
     if (containsOne(known, needles))

@@ -35,6 +35,9 @@ public:
     // when the caller has read them already; the scan goes on after them.
     bool containsAny(std::initializer_list<std::string_view> needles, std::string_view known = {}) const;
 
+    // Throws the read error (EIO) when the file is now shorter than when it was opened.
+    void throwIfShortened() const;
+
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
