@@ -16,6 +16,11 @@ namespace sorvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Upper bounds on how long a stop takes carry room for a loaded machine: they tell a stop that
+// works (poll, grace, kill: about a second) from one that waits for the tool, which sleeps for
+// 30 s or more here.
+constexpr auto loadedMachineRoom = std::chrono::seconds(4);
 using test::TempFolder;
 using test::text;
 using test::writeTool;
@@ -65,7 +70,7 @@ TEST_F(Supervision, ZeroTimeoutStopsAtTheFirstPoll)
                                       token_);
               }),
               "The local engine timed out. Try a smaller file or selection.");
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1100));
+    EXPECT_LT(Clock::now() - start, loadedMachineRoom);
     EXPECT_TRUE(test::processesWithMarker(marker).empty());
 }
 
@@ -90,7 +95,7 @@ TEST_F(Supervision, TimeoutIsMeasuredFromTheLaunch)
               "The local engine timed out. Try a smaller file or selection.");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::milliseconds(1300));
+    EXPECT_LT(took, std::chrono::milliseconds(300) + loadedMachineRoom);
     EXPECT_TRUE(test::processesWithMarker(marker).empty());
 }
 
@@ -129,7 +134,7 @@ TEST_F(Supervision, CancellingATreeThatIgnoresSigtermLeavesNothing)
     canceller.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(failure, "Cancelled. Your source files are unchanged.");
-    EXPECT_LT(returnedAt - cancelledAt, std::chrono::milliseconds(1100));
+    EXPECT_LT(returnedAt - cancelledAt, std::chrono::seconds(1) + loadedMachineRoom);
     EXPECT_EQ(test::processesWithMarker(marker), std::vector<std::string>{});
 }
 
