@@ -1,7 +1,9 @@
 // Prints the screen centre ("X Y") of the first element of a process's accessibility tree (AT-SPI)
 // whose name is the given text, buttons first; exits 1 when there is none. End-to-end tests use
-// it to press the palette's buttons wherever the layout puts them.
-// Usage: find_accessible PID NAME
+// it to press the palette's buttons wherever the layout puts them. With --showing, only an element
+// on screen counts; with --press, such an element is also pressed through its accessible action
+// (where no pointer can be moved, as on Wayland) and "pressed" is printed.
+// Usage: find_accessible [--showing | --press] PID NAME
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr std::uint32_t pushButtonRole = 43; // ATSPI_ROLE_PUSH_BUTTON
+constexpr std::uint32_t showingState = 25;   // ATSPI_STATE_SHOWING, a bit of the state set
 
 struct Element {
     QString service;
@@ -54,17 +57,29 @@ std::vector<Element> children(const QDBusConnection& bus, const Element& e)
     return out;
 }
 
+bool showing(const QDBusConnection& bus, const Element& e)
+{
+    auto reply = call(bus, e, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+    if (!reply)
+        return false;
+    QList<std::uint32_t> words;
+    reply->front().value<QDBusArgument>() >> words;
+    return !words.isEmpty() && (words.front() & (1u << showingState)) != 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fputs("usage: find_accessible PID NAME\n", stderr);
+    const bool press = argc == 4 && QByteArray(argv[1]) == "--press";
+    const bool onScreen = press || (argc == 4 && QByteArray(argv[1]) == "--showing");
+    if (argc != 3 && !onScreen) {
+        std::fputs("usage: find_accessible [--showing | --press] PID NAME\n", stderr);
         return 2;
     }
-    qint64 pid = QString::fromLocal8Bit(argv[1]).toLongLong();
-    QString name = QString::fromUtf8(argv[2]);
+    qint64 pid = QString::fromLocal8Bit(argv[argc - 2]).toLongLong();
+    QString name = QString::fromUtf8(argv[argc - 1]);
     QDBusMessage addressCall =
         QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
@@ -92,7 +107,8 @@ int main(int argc, char** argv)
         stack.pop_back();
         auto value = call(bus, e, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                           {accessible, QStringLiteral("Name")});
-        if (value && value->front().value<QDBusVariant>().variant().toString() == name) {
+        if (value && value->front().value<QDBusVariant>().variant().toString() == name &&
+            (!onScreen || showing(bus, e))) {
             auto role = call(bus, e, accessible, QStringLiteral("GetRole"));
             bool button = role && role->front().toUInt() == pushButtonRole;
             if (!best || (button && !bestIsButton)) {
@@ -105,6 +121,13 @@ int main(int argc, char** argv)
     }
     if (!best)
         return 1;
+    if (press) {
+        auto done = call(bus, *best, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+        if (!done || !done->front().toBool())
+            return 1;
+        std::puts("pressed");
+        return 0;
+    }
     auto extents = call(bus, *best, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
                         {QVariant::fromValue(std::uint32_t(0))});
     if (!extents)
