@@ -134,25 +134,21 @@ void write(const fs::path& path, const std::string& content)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// The menu entry starts the tray application (or, for "Open the palette", opens it); the file
-// managers' actions below hand over the selected files.
+// The menu entry opens the palette, starting the tray application when it is not running (a
+// second `sorvane` would only say that one runs); the file managers' actions below hand over the
+// selected files.
 constexpr const char* menuEntry = "[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=sorvane\n"
                                   "GenericName=File Converter\n"
                                   "Comment=Convert files locally\n"
                                   "Icon=sorvane\n"
-                                  "Exec=sorvane\n"
+                                  "Exec=sorvane open\n"
                                   "TryExec=sorvane\n"
                                   "Terminal=false\n"
                                   "StartupNotify=false\n"
                                   "Categories=Utility;\n"
-                                  "Keywords=convert;pdf;image;video;audio;\n"
-                                  "Actions=open;\n"
-                                  "\n"
-                                  "[Desktop Action open]\n"
-                                  "Name=Open the palette\n"
-                                  "Exec=sorvane open\n";
+                                  "Keywords=convert;pdf;image;video;audio;\n";
 
 void writeSystemFiles(const fs::path& root)
 {

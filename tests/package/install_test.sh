@@ -109,10 +109,11 @@ for command in $commands; do
 done
 # The table of actions, line by line as `sorvane actions` prints it.
 "$sorvane" actions >"$work/actions.txt"
-while IFS= read -r line; do
-  [ -z "$line" ] && continue
-  grep -qF -- "$(sed 's/^ *//' <<<"$line")" "$work/man.txt" || fail "the page lacks the actions line: $line"
-done <"$work/actions.txt"
+[ "$(wc -l <"$work/actions.txt")" -gt 50 ] || fail "sorvane actions lists too little"
+missing=$(awk '{ sub(/^ +/, ""); sub(/ +$/, "") }
+  FNR == NR { shown[$0] = 1; next }
+  $0 != "" && !($0 in shown) { print; exit }' "$work/man.txt" "$work/actions.txt")
+[ -z "$missing" ] || fail "the page lacks the actions line: $missing"
 
 # --- bash completion: COMP_WORDS as bash would set them, the last word being completed.
 complete_bash() {
