@@ -171,16 +171,18 @@ void JobsScreen::rebuildButtons()
         connect(cancel, &QAbstractButton::clicked, this, [this] { controller_.cancel(); });
         column->addWidget(cancel);
     } else {
+        PaletteButton* folder = nullptr;
         if (folderFailed) {
-            auto* folder = new PaletteButton(hasOutputs ? Variant::outlined : Variant::filled,
-                                             texts::q(texts::chooseAnotherFolder), buttonBox_, Glyph::folder);
+            folder = new PaletteButton(hasOutputs ? Variant::outlined : Variant::filled,
+                                       texts::q(texts::chooseAnotherFolder), buttonBox_, Glyph::folder);
             folder->setObjectName(QStringLiteral("jobs-folder"));
             connect(folder, &QAbstractButton::clicked, this, [this] {
                 // Back to the options with the values kept, then the folder chooser.
                 controller_.returnToOptions();
                 controller_.chooseFolder();
             });
-            column->addWidget(folder);
+            if (!hasOutputs)
+                column->addWidget(folder);
         }
         if (hasOutputs) {
             auto* reveal =
@@ -215,7 +217,16 @@ void JobsScreen::rebuildButtons()
         auto* done = new PaletteButton(Variant::text, texts::q(texts::done), buttonBox_);
         done->setObjectName(QStringLiteral("jobs-done"));
         connect(done, &QAbstractButton::clicked, this, [this] { controller_.home(); });
-        column->addWidget(done);
+        if (folder && hasOutputs) {
+            // Beside Done, so that the jobs above keep their room.
+            auto* last = new QHBoxLayout;
+            last->setSpacing(8);
+            last->addWidget(folder, 2);
+            last->addWidget(done, 1);
+            column->addLayout(last);
+        } else {
+            column->addWidget(done);
+        }
     }
     buttons_->addWidget(buttonBox_);
 }

@@ -71,6 +71,8 @@ RadialPalette::RadialPalette(PaletteController& controller, QWidget* parent)
         if (!found.empty())
             controller_.chooseAction(found.front());
     });
+    // The boxes need their colours even when no entry ever builds the segments.
+    refreshColors();
     rebuild();
 }
 

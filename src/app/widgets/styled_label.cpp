@@ -22,8 +22,8 @@ int layoutParagraph(QTextLayout& layout, bool wrap, double width, Place place)
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        if (wrap)
-            line.setLineWidth(width);
+        // Laid out at the width when wrapping, else at its natural length on one line.
+        line.setLineWidth(wrap ? width : 1.0e6);
         place(line, lines);
         ++lines;
     }
