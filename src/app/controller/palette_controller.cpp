@@ -73,7 +73,12 @@ std::vector<std::string> PaletteController::outputs() const
 
 std::vector<ConversionAction> PaletteController::wheelActions() const
 {
-    return registry::wheelActions(files_, !tools_.empty());
+    std::vector<ConversionAction> entries = registry::wheelActions(files_, !tools_.empty());
+    // Convert alone, with no format offered, would open an empty catalog: with nothing that fits
+    // the selection the wheel has no entry and says so instead.
+    if (entries.size() == 1 && formats_.empty())
+        entries.clear();
+    return entries;
 }
 
 std::vector<ConversionAction> PaletteController::actions() const

@@ -83,6 +83,10 @@ public:
     void setOpenAfter(bool value);
     void start();
     void cancel();
+    // After a run in which a job failed, the options (or the page editor) it ran with are shown
+    // again with every value kept, so that the user corrects one and starts again.
+    bool canReturnToOptions() const;
+    void returnToOptions();
     void outputAction(const std::string& kind);
     void updateSetting(const std::string& method, std::optional<channel::Map> arguments);
     // Opens the desktop's settings for a permission ("Automation", "InputMonitoring",

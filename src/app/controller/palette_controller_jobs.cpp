@@ -135,6 +135,22 @@ void PaletteController::cancel()
     safely("cancelJob", std::nullopt);
 }
 
+bool PaletteController::canReturnToOptions() const
+{
+    return stage_ == PaletteStage::finished && action_ &&
+           std::any_of(jobs_.begin(), jobs_.end(),
+                       [](const ConversionJob& j) { return j.status == JobStatus::failed; });
+}
+
+void PaletteController::returnToOptions()
+{
+    if (!canReturnToOptions())
+        return;
+    stage_ = action_->id == registry::editPdfId ? PaletteStage::editor : PaletteStage::detail;
+    message_.clear();
+    notifyListeners();
+}
+
 void PaletteController::outputAction(const std::string& kind)
 {
     List paths;

@@ -81,23 +81,22 @@ private:
     QImage image_;
 };
 
-PageTile::PageTile(int page, QWidget* parent) : QWidget(parent), page_(page), view_(new ThumbnailView(this))
+PageTile::PageTile(int page, QWidget* parent)
+    : QWidget(parent), page_(-1), label_(nullptr), view_(new ThumbnailView(this))
 {
-    const QString n = QString::number(page + 1);
-    setObjectName(QStringLiteral("page-") + n);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 8);
     column->setSpacing(6);
     column->addWidget(view_, 0, Qt::AlignHCenter);
-    QLabel* label = makeLabel(QStringLiteral("Page ") + n, TextRole::small, this);
-    label->setAlignment(Qt::AlignHCenter);
-    column->addWidget(label);
+    label_ = makeLabel({}, TextRole::small, this);
+    label_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(label_);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    earlier_ = new GlyphButton(Glyph::arrowLeft, QStringLiteral("Move page %1 earlier").arg(n), this, 30);
-    later_ = new GlyphButton(Glyph::arrowRight, QStringLiteral("Move page %1 later").arg(n), this, 30);
-    rotate_ = new GlyphButton(Glyph::rotateClockwise, QStringLiteral("Rotate page ") + n, this, 30);
-    remove_ = new GlyphButton(Glyph::bin, QStringLiteral("Remove page ") + n, this, 30);
+    earlier_ = new GlyphButton(Glyph::arrowLeft, {}, this, 30);
+    later_ = new GlyphButton(Glyph::arrowRight, {}, this, 30);
+    rotate_ = new GlyphButton(Glyph::rotateClockwise, {}, this, 30);
+    remove_ = new GlyphButton(Glyph::bin, {}, this, 30);
     earlier_->setObjectName(QStringLiteral("page-earlier"));
     later_->setObjectName(QStringLiteral("page-later"));
     rotate_->setObjectName(QStringLiteral("page-rotate"));
@@ -111,6 +110,29 @@ PageTile::PageTile(int page, QWidget* parent) : QWidget(parent), page_(page), vi
     connect(later_, &QAbstractButton::clicked, this, [this] { Q_EMIT moveRequested(1); });
     connect(rotate_, &QAbstractButton::clicked, this, [this] { Q_EMIT rotateRequested(); });
     connect(remove_, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(); });
+    setPage(page);
+}
+
+void PageTile::setPage(int page)
+{
+    if (page == page_)
+        return;
+    page_ = page;
+    const QString n = QString::number(page + 1);
+    setObjectName(QStringLiteral("page-") + n);
+    label_->setText(QStringLiteral("Page ") + n);
+    const std::pair<GlyphButton*, QString> names[] = {
+        {earlier_, QStringLiteral("Move page %1 earlier").arg(n)},
+        {later_, QStringLiteral("Move page %1 later").arg(n)},
+        {rotate_, QStringLiteral("Rotate page ") + n},
+        {remove_, QStringLiteral("Remove page ") + n},
+    };
+    for (const auto& [button, name] : names) {
+        button->setToolTip(name);
+        button->setAccessibleName(name);
+    }
+    state_ = Thumbnail::pending;
+    turns_ = 0;
     view_->display(state_, {});
 }
 

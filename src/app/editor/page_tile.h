@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QLabel;
+
 namespace sorvane::app {
 
 class GlyphButton;
@@ -23,6 +25,8 @@ public:
     PageTile(int page, QWidget* parent);
 
     int page() const { return page_; }
+    // Shows another page in this tile: its number, its buttons' names; the thumbnail follows.
+    void setPage(int page);
     // The thumbnail shown, already turned by the page's rotation.
     void setThumbnail(Thumbnail state, const QImage& image, int quarterTurns);
     Thumbnail thumbnailState() const { return state_; }
@@ -48,6 +52,7 @@ private:
     class ThumbnailView;
 
     int page_;
+    QLabel* label_;
     Thumbnail state_ = Thumbnail::pending;
     int turns_ = 0;
     ThumbnailView* view_;

@@ -9,6 +9,7 @@
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,9 +31,15 @@ PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : S
     line->setWordWrap(true);
     column->addWidget(line);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = makeScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("editor-pages"));
+    grid_ = new QWidget(scroll_);
+    gridLayout_ = new QGridLayout(grid_);
+    gridLayout_->setContentsMargins(0, 2, 4, 2);
+    gridLayout_->setSpacing(10);
+    gridLayout_->setRowStretch(pagesPerWindow / 2, 1);
+    scroll_->setWidget(grid_);
+    styleScrollArea(scroll_);
     column->addWidget(scroll_, 1);
 
     auto* nav = new QHBoxLayout;
@@ -70,7 +77,8 @@ QString PdfEditorView::rangeText() const
     const int count = static_cast<int>(controller_.pageOrder().size());
     const int visible = std::clamp(count - firstIndex_, 0, pagesPerWindow);
     return QString::number(firstIndex_ + 1) + QStringLiteral("\u2013") + QString::number(firstIndex_ + visible) +
-           QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" pages");
+           QStringLiteral(" of ") + QString::number(count) +
+           (count == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
 }
 
 void PdfEditorView::showWindow(int firstIndex)
@@ -87,35 +95,104 @@ void PdfEditorView::refresh()
     // Removing the last page of the last window moves back to the window before it.
     if (firstIndex_ >= count)
         firstIndex_ = count > 0 ? (count - 1) / pagesPerWindow * pagesPerWindow : 0;
-    const int visible = std::clamp(count - firstIndex_, 0, pagesPerWindow);
+    const auto visible = static_cast<std::size_t>(std::clamp(count - firstIndex_, 0, pagesPerWindow));
 
-    if (grid_)
-        grid_->deleteLater();
-    tiles_.clear();
-    grid_ = new QWidget(scroll_);
-    auto* grid = new QGridLayout(grid_);
-    grid->setContentsMargins(0, 2, 4, 2);
-    grid->setSpacing(10);
-    for (int i = 0; i < visible; ++i) {
-        const int position = firstIndex_ + i;
-        const int page = order[static_cast<std::size_t>(position)];
-        auto* tile = new PageTile(page, grid_);
+    // The tiles stay; each slot shows the page now at its position.
+    std::optional<std::size_t> removedSlot;
+    if (focusAfter_) {
+        for (std::size_t slot = 0; slot < tiles_.size(); ++slot)
+            if (tiles_[slot]->page() == focusAfter_->page)
+                removedSlot = slot;
+    }
+    while (tiles_.size() > visible) {
+        PageTile* tile = tiles_.back();
+        tiles_.pop_back();
+        gridLayout_->removeWidget(tile);
+        tile->hide();
+        tile->deleteLater();
+    }
+    while (tiles_.size() < visible)
+        tiles_.push_back(makeTile(tiles_.size()));
+    for (std::size_t slot = 0; slot < visible; ++slot) {
+        const int position = firstIndex_ + static_cast<int>(slot);
+        PageTile* tile = tiles_[slot];
+        tile->setPage(order[static_cast<std::size_t>(position)]);
         tile->setActions({position > 0, position<count - 1, count> 1});
-        connect(tile, &PageTile::moveRequested, this,
-                [this, position](int delta) { controller_.movePage(position, delta); });
-        connect(tile, &PageTile::rotateRequested, this, [this, page] { controller_.rotatePage(page); });
-        connect(tile, &PageTile::removeRequested, this, [this, page] { controller_.removePage(page); });
-        grid->addWidget(tile, i / 2, i % 2);
-        tiles_.push_back(tile);
         showThumbnail(tile);
     }
-    grid->setRowStretch(grid->rowCount(), 1);
-    scroll_->setWidget(grid_);
-    styleScrollArea(scroll_);
+    restoreFocus(removedSlot.value_or(0));
 
     range_->setText(rangeText());
     previous_->setEnabled(firstIndex_ != 0);
     next_->setEnabled(firstIndex_ + pagesPerWindow < count);
+}
+
+PageTile* PdfEditorView::makeTile(std::size_t slot)
+{
+    auto* tile = new PageTile(-1, grid_);
+    const int row = static_cast<int>(slot) / 2;
+    const int column = static_cast<int>(slot) % 2;
+    gridLayout_->addWidget(tile, row, column);
+    connect(tile, &PageTile::moveRequested, this,
+            [this, slot](int delta) { act(slot, delta < 0 ? TileButton::earlier : TileButton::later); });
+    connect(tile, &PageTile::rotateRequested, this, [this, slot] { act(slot, TileButton::rotate); });
+    connect(tile, &PageTile::removeRequested, this, [this, slot] { act(slot, TileButton::remove); });
+    tile->show();
+    return tile;
+}
+
+void PdfEditorView::act(std::size_t slot, TileButton button)
+{
+    if (slot >= tiles_.size())
+        return;
+    const int position = firstIndex_ + static_cast<int>(slot);
+    const int page = tiles_[slot]->page();
+    // The keyboard follows the page it acted on, when it was on that page's button.
+    const QWidget* focused = QApplication::focusWidget();
+    focusAfter_.reset();
+    if (focused && tiles_[slot]->isAncestorOf(focused))
+        focusAfter_ = FocusAfter{page, button};
+    switch (button) {
+    case TileButton::earlier:
+        controller_.movePage(position, -1);
+        break;
+    case TileButton::later:
+        controller_.movePage(position, 1);
+        break;
+    case TileButton::rotate:
+        controller_.rotatePage(page);
+        break;
+    case TileButton::remove:
+        controller_.removePage(page);
+        break;
+    }
+}
+
+void PdfEditorView::restoreFocus(std::size_t removedSlot)
+{
+    if (!focusAfter_)
+        return;
+    const FocusAfter wanted = *focusAfter_;
+    focusAfter_.reset();
+    if (tiles_.empty())
+        return;
+    PageTile* tile = nullptr;
+    for (PageTile* candidate : tiles_)
+        if (candidate->page() == wanted.page)
+            tile = candidate;
+    TileButton kind = wanted.button;
+    if (!tile) {
+        // The page left this window (removed, or moved past its edge): the tile now in its
+        // place takes the keyboard.
+        tile = tiles_[std::min(removedSlot, tiles_.size() - 1)];
+    }
+    GlyphButton* buttons[] = {tile->earlier(), tile->later(), tile->rotate(), tile->remove()};
+    GlyphButton* target = buttons[static_cast<int>(kind)];
+    if (!target->isEnabled())
+        target = tile->rotate();
+    target->setFocus(Qt::OtherFocusReason);
+    // Only as far as needed to keep the focused button in view; a tile in view does not move.
+    scroll_->ensureWidgetVisible(target, 10, 10);
 }
 
 const PdfEditorView::Thumbnail& PdfEditorView::thumbnail(int page)

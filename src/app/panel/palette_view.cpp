@@ -9,6 +9,7 @@
 #include "app/screens/jobs_screen.h"
 #include "app/screens/options_screen.h"
 #include "app/settings/settings_view.h"
+#include "app/theme/palette_theme.h"
 #include "app/wheel/radial_palette.h"
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
@@ -75,7 +76,8 @@ PaletteView::PaletteView(PaletteController& controller, QWidget* parent)
 bool PaletteView::opaqueSurface() const
 {
     // The settings are shown in an ordinary window, which is never see-through.
-    return opaque_ || controller_.reduceTransparency() || controller_.stage() == PaletteStage::settings;
+    return opaque_ || controller_.reduceTransparency() || desktopAsksHighContrast() ||
+           controller_.stage() == PaletteStage::settings;
 }
 
 QColor PaletteView::panelColor() const
@@ -178,7 +180,12 @@ void PaletteView::showPanel(Screen screen)
     panel_->setGeometry(rect());
     panel_->show();
     body_->show();
-    setFocus(Qt::OtherFocusReason);
+    // The screen's first field takes the keyboard; otherwise the panel holds it for Escape and
+    // the arrow keys.
+    if (QWidget* first = body_->initialFocus())
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     if (!before.isNull()) {
         bodyLayout_->activate();
         new StageFade(before, bodyHost_->grab(), panelColor(), bodyHost_);
@@ -238,6 +245,7 @@ void PaletteView::keyPressEvent(QKeyEvent* event)
     }
     if (screen_ != Screen::wheel && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
         focusNextPrevChild(event->key() == Qt::Key_Down);
+        revealInScrollArea(focusWidget());
         return;
     }
     QWidget::keyPressEvent(event);

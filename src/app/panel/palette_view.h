@@ -35,6 +35,9 @@ public:
     StageScreen* body() const { return body_; }
 
     static Screen screenFor(const PaletteController& controller);
+    // The panel is drawn fully opaque: without a compositor, with reduced transparency or high
+    // contrast, and in the settings window.
+    bool opaqueSurface() const;
 
 Q_SIGNALS:
     void materialChanged();
@@ -49,7 +52,6 @@ private:
     void showWheel();
     void showPanel(Screen screen);
     StageScreen* makeScreen(Screen screen);
-    bool opaqueSurface() const;
     QColor panelColor() const;
 
     PaletteController& controller_;

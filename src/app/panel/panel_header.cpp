@@ -30,7 +30,13 @@ PanelHeader::PanelHeader(PaletteController& controller, QWidget* parent)
     row->addWidget(back_);
     row->addWidget(settings_);
     row->addWidget(dismiss);
-    connect(back_, &QAbstractButton::clicked, this, [this] { controller_.home(); });
+    connect(back_, &QAbstractButton::clicked, this, [this] {
+        // After a failure Back goes to the options it ran with, so nothing is entered again.
+        if (controller_.canReturnToOptions())
+            controller_.returnToOptions();
+        else
+            controller_.home();
+    });
     connect(settings_, &QAbstractButton::clicked, this, [this] { controller_.showSettings(); });
     connect(dismiss, &QAbstractButton::clicked, this, [this] { controller_.hide(); });
     refresh();

@@ -1,9 +1,13 @@
 #include "app/screens/capability_row.h"
 
+#include "app/widgets/button_keys.h"
 #include "app/widgets/glyph.h"
 #include "app/widgets/text_role.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace sorvane::app {
 
@@ -18,8 +22,69 @@ CapabilityRow::CapabilityRow(const FileCapability& capability, QWidget* parent)
     setEnabled(capability.available);
     setCursor(capability.available ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(sizeHint().height());
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+namespace {
+
+constexpr double badgeLeft = 8;
+constexpr double badgeWidth = 44;
+constexpr double textLeft = badgeLeft + badgeWidth + 12;
+constexpr double trailing = 34;
+constexpr int rowMinimumHeight = 54;
+constexpr int verticalPadding = 9;
+
+QFont titleFont()
+{
+    QFont font = fontFor(TextRole::body);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// The second line wrapped at the width: its line count.
+int wrappedLines(const QString& text, const QFont& font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
+}
+
+} // namespace
+
+QRectF CapabilityRow::lineRect(int width) const
+{
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF lineMetrics(fontFor(TextRole::small));
+    const double textWidth = width - textLeft - trailing;
+    const int lines = wrappedLines(line(), fontFor(TextRole::small), textWidth);
+    const double textHeight = titleMetrics.height() + lines * lineMetrics.lineSpacing();
+    const double rowHeight = std::max<double>(rowMinimumHeight, textHeight + 2 * verticalPadding);
+    const double top = (rowHeight - textHeight) / 2 + titleMetrics.height();
+    return {textLeft, top, textWidth, lines * lineMetrics.lineSpacing()};
+}
+
+int CapabilityRow::heightForWidth(int width) const
+{
+    const QRectF second = lineRect(width);
+    const double textHeight = QFontMetricsF(titleFont()).height() + second.height();
+    return std::max(rowMinimumHeight, static_cast<int>(std::ceil(textHeight + 2 * verticalPadding)));
+}
+
+void CapabilityRow::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QString CapabilityRow::line() const
@@ -29,7 +94,7 @@ QString CapabilityRow::line() const
 
 QSize CapabilityRow::sizeHint() const
 {
-    return {300, 54};
+    return {300, heightForWidth(300)};
 }
 
 void CapabilityRow::enterEvent(QEnterEvent* event)
@@ -70,7 +135,7 @@ void CapabilityRow::paintEvent(QPaintEvent*)
     }
 
     // Badge.
-    QRectF badge(8, (height() - 30) / 2.0, 44, 30);
+    QRectF badge(badgeLeft, (height() - 30) / 2.0, badgeWidth, 30);
     QColor badgeFill = primary;
     badgeFill.setAlphaF(available ? 0.13f : 0.07f);
     painter.setPen(Qt::NoPen);
@@ -83,37 +148,39 @@ void CapabilityRow::paintEvent(QPaintEvent*)
         paintGlyph(painter, Glyph::sliders, glyphBox, badgeInk);
     } else {
         QFont badgeFont = fontFor(TextRole::caption);
-        badgeFont.setPixelSize(10);
         badgeFont.setWeight(QFont::Bold);
+        badgeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+        const QString extension = QString::fromStdString(capability_.extension).toUpper();
+        // A long extension ("TAR.GZ") is set smaller before it is ever cut.
+        for (int size = 10; size >= 7; --size) {
+            badgeFont.setPixelSize(size);
+            if (QFontMetricsF(badgeFont).horizontalAdvance(extension) <= badge.width() - 6)
+                break;
+        }
         painter.setFont(badgeFont);
         painter.setPen(badgeInk);
-        QString extension = QString::fromStdString(capability_.extension).toUpper();
         painter.drawText(badge.adjusted(3, 0, -3, 0), Qt::AlignCenter,
                          QFontMetricsF(badgeFont).elidedText(extension, Qt::ElideRight, badge.width() - 6));
     }
 
-    // Texts.
-    const double textLeft = badge.right() + 12;
-    const double trailing = 34;
+    // Texts: the title on one line, the second line wrapped below it.
     const double textWidth = width() - textLeft - trailing;
-    QFont titleFont = fontFor(TextRole::body);
-    titleFont.setWeight(QFont::DemiBold);
-    QFont lineFont = fontFor(TextRole::small);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF lineMetrics(lineFont);
-    double y = (height() - titleMetrics.height() - lineMetrics.height()) / 2;
-    painter.setFont(titleFont);
+    const QFont title = titleFont();
+    const QFont lineFont = fontFor(TextRole::small);
+    const QFontMetricsF titleMetrics(title);
+    const QRectF second = lineRect(width());
+    const double y = second.top() - titleMetrics.height() + (height() - heightForWidth(width())) / 2.0;
+    painter.setFont(title);
     QColor titleColor = onSurface;
     if (!available)
         titleColor.setAlphaF(0.62f);
     painter.setPen(titleColor);
     painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, textWidth));
-    y += titleMetrics.height();
     painter.setFont(lineFont);
     painter.setPen(secondary);
-    painter.drawText(QRectF(textLeft, y, textWidth, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     lineMetrics.elidedText(line(), Qt::ElideRight, textWidth));
+    painter.drawText(second.translated(0, y + titleMetrics.height() - second.top()),
+                     static_cast<int>(Qt::AlignLeft) | static_cast<int>(Qt::TextWordWrap), line());
 
     QRectF trailingBox(width() - trailing + 6, (height() - 18) / 2.0, 18, 18);
     paintGlyph(painter, available ? Glyph::chevronRight : Glyph::information, trailingBox, secondary);

@@ -18,11 +18,17 @@ public:
     // The second line: the summary when available, else the requirement.
     QString line() const;
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // Tall enough for the title and the whole second line, wrapped at this width.
+    int heightForWidth(int width) const override;
+    // The rectangle the second line is wrapped in, for a row of this width.
+    QRectF lineRect(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     FileCapability capability_;

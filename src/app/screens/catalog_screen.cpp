@@ -5,6 +5,7 @@
 #include "app/texts/ui_texts.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/palette_style.h"
+#include "app/widgets/screen_parts.h"
 #include "app/widgets/segmented_switch.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane::app {
 
@@ -36,9 +39,7 @@ CatalogScreen::CatalogScreen(PaletteController& controller, QWidget* parent) : S
     top_->addWidget(summary_);
     column->addWidget(top);
 
-    list_ = new QScrollArea(this);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_ = makeScrollArea(this);
     column->addWidget(list_, 1);
     empty_ = makeLabel(texts::q(texts::noMatchingOperations), TextRole::body, this, secondaryText);
     empty_->setObjectName(QStringLiteral("catalog-empty"));
@@ -49,6 +50,11 @@ CatalogScreen::CatalogScreen(PaletteController& controller, QWidget* parent) : S
     refresh();
 }
 
+QWidget* CatalogScreen::initialFocus() const
+{
+    return search_;
+}
+
 void CatalogScreen::refresh()
 {
     const bool formats = controller_.showingFormats();
@@ -56,12 +62,17 @@ void CatalogScreen::refresh()
     const auto& files = controller_.files();
     QString summary = files.size() == 1 ? QString::fromStdString(files.front().name)
                                         : QString::number(files.size()) + texts::q(texts::selectedFiles);
-    if (!files.empty())
-        summary += QStringLiteral(" \u00B7 ") + QString::fromStdString(files.front().kind);
+    if (!files.empty()) {
+        const bool mixed = std::any_of(files.begin(), files.end(),
+                                       [&files](const SelectedFile& f) { return f.kind != files.front().kind; });
+        summary += QStringLiteral(" \u00B7 ") +
+                   (mixed ? texts::q(texts::mixedKinds) : QString::fromStdString(files.front().kind));
+    }
     summary_->setText(summary);
 
     // The field is made anew (empty) when the side changes.
     if (!search_ || formats != shownSide_) {
+        const bool hadFocus = search_ && search_->hasFocus();
         delete search_;
         search_ = new QLineEdit(this);
         search_->setObjectName(QStringLiteral("catalog-search"));
@@ -73,8 +84,18 @@ void CatalogScreen::refresh()
                            QLineEdit::LeadingPosition);
         connect(search_, &QLineEdit::textChanged, this,
                 [this](const QString& text) { controller_.search(text.toStdString()); });
+        // Enter picks the first capability that can run, as a click on it would.
+        connect(search_, &QLineEdit::returnPressed, this, [this] {
+            for (const auto& capability : controller_.catalog())
+                if (capability.available) {
+                    controller_.chooseCapability(capability);
+                    return;
+                }
+        });
         top_->addWidget(search_);
         shownSide_ = formats;
+        if (hadFocus)
+            search_->setFocus(Qt::OtherFocusReason);
     }
     rebuildRows();
 }

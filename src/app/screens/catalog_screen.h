@@ -23,6 +23,7 @@ class CatalogScreen : public StageScreen {
 public:
     CatalogScreen(PaletteController& controller, QWidget* parent);
     void refresh() override;
+    QWidget* initialFocus() const override;
 
 private:
     void rebuildRows();

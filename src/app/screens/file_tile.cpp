@@ -43,8 +43,14 @@ QWidget* makeFileTile(const std::vector<SelectedFile>& files, QWidget* parent)
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const bool pdf = !files.empty() && files.front().kind == "pdf";
-    row->addWidget(new GlyphTile(pdf ? Glyph::pdfDocument : Glyph::pictureFrame, tile));
+    // The picture glyph only for images; a video, a document or an archive gets a plain page.
+    const std::string kind = files.empty() ? std::string() : files.front().kind;
+    const Glyph glyph =
+        kind == "pdf" ? Glyph::pdfDocument : (kind == "image" ? Glyph::pictureFrame : Glyph::documentOutline);
+    auto* glyphTile = new GlyphTile(glyph, tile);
+    glyphTile->setObjectName(QStringLiteral("file-tile-glyph"));
+    glyphTile->setProperty("glyph", static_cast<int>(glyph));
+    row->addWidget(glyphTile);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QString name = files.size() == 1 ? QString::fromStdString(files.front().name)

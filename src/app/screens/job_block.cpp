@@ -55,8 +55,8 @@ JobBlock::JobBlock(const ConversionJob& job, bool reduceMotion, QWidget* parent)
 {
     setObjectName(QStringLiteral("job-") + QString::fromStdString(job.id));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    column->setContentsMargins(12, 7, 12, 7);
+    column->setSpacing(2);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(glyph_);
@@ -117,6 +117,8 @@ void JobBlock::display(const ConversionJob& job)
         progress_->setProgress(job.completed, job.total);
         progressText_->setText(progressText(job));
     }
+    // A cancel is not an error: its line is secondary text.
+    error_->setForegroundRole(job.status == JobStatus::cancelled ? secondaryText : errorText);
     error_->setVisible(job.error.has_value());
     if (job.error && error_->text() != QString::fromStdString(*job.error))
         error_->setText(QString::fromStdString(*job.error));

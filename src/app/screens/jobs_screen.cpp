@@ -11,8 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane::app {
 
@@ -95,14 +99,16 @@ JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageSc
     line_->setObjectName(QStringLiteral("jobs-line"));
     line_->setWordWrap(true);
     column->addWidget(line_);
-    column->addSpacing(4);
+    column->addSpacing(2);
     jobs_ = new QVBoxLayout;
     jobs_->setSpacing(6);
     column->addLayout(jobs_);
-    column->addSpacing(6);
-    buttons_ = new QVBoxLayout;
-    column->addLayout(buttons_);
     column->addStretch(1);
+    actions_ = new QWidget(this);
+    actions_->setObjectName(QStringLiteral("jobs-actions"));
+    buttons_ = new QVBoxLayout(actions_);
+    buttons_->setContentsMargins(18, 8, 18, 10);
+    layout->addWidget(actions_);
     refresh();
 }
 
@@ -138,13 +144,20 @@ void JobsScreen::rebuildButtons()
 {
     const bool working = controller_.stage() == PaletteStage::working;
     const bool hasOutputs = !controller_.outputs().empty();
-    const QString shown = QStringLiteral("%1%2%3").arg(working).arg(hasOutputs).arg(controller_.cancelRequested());
+    // A job that failed for its folder offers another one.
+    const bool folderFailed =
+        !working && std::any_of(controller_.jobs().begin(), controller_.jobs().end(), [](const ConversionJob& job) {
+            return job.status == JobStatus::failed && job.error &&
+                   QString::fromStdString(*job.error).endsWith(texts::q(texts::chooseAnotherFolder) + QLatin1Char('.'));
+        });
+    const QString shown =
+        QStringLiteral("%1%2%3%4").arg(working).arg(hasOutputs).arg(controller_.cancelRequested()).arg(folderFailed);
     if (shown == buttonsShown_)
         return;
     buttonsShown_ = shown;
     if (buttonBox_)
         buttonBox_->deleteLater();
-    buttonBox_ = new QWidget(title_->parentWidget());
+    buttonBox_ = new QWidget(actions_);
     auto* column = new QVBoxLayout(buttonBox_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -158,6 +171,19 @@ void JobsScreen::rebuildButtons()
         connect(cancel, &QAbstractButton::clicked, this, [this] { controller_.cancel(); });
         column->addWidget(cancel);
     } else {
+        PaletteButton* folder = nullptr;
+        if (folderFailed) {
+            folder = new PaletteButton(hasOutputs ? Variant::outlined : Variant::filled,
+                                       texts::q(texts::chooseAnotherFolder), buttonBox_, Glyph::folder);
+            folder->setObjectName(QStringLiteral("jobs-folder"));
+            connect(folder, &QAbstractButton::clicked, this, [this] {
+                // Back to the options with the values kept, then the folder chooser.
+                controller_.returnToOptions();
+                controller_.chooseFolder();
+            });
+            if (!hasOutputs)
+                column->addWidget(folder);
+        }
         if (hasOutputs) {
             auto* reveal =
                 new PaletteButton(Variant::filled, texts::q(texts::showInFolder), buttonBox_, Glyph::folderOpen);
@@ -171,7 +197,19 @@ void JobsScreen::rebuildButtons()
             connect(open, &QAbstractButton::clicked, this, [this] { controller_.outputAction("open"); });
             auto* copy = new PaletteButton(Variant::outlined, texts::q(texts::copyPaths), buttonBox_);
             copy->setObjectName(QStringLiteral("jobs-copy"));
-            connect(copy, &QAbstractButton::clicked, this, [this] { controller_.outputAction("copyPath"); });
+            connect(copy, &QAbstractButton::clicked, this, [this, copy] {
+                controller_.outputAction("copyPath");
+                // The button says it copied for a moment, as nothing else on screen changes.
+                copy->setText(texts::q(texts::pathsCopied));
+                copy->setAccessibleName(copy->text());
+                QPointer<PaletteButton> button(copy);
+                QTimer::singleShot(1600, copy, [button] {
+                    if (button) {
+                        button->setText(texts::q(texts::copyPaths));
+                        button->setAccessibleName(button->text());
+                    }
+                });
+            });
             row->addWidget(open, 1);
             row->addWidget(copy, 1);
             column->addLayout(row);
@@ -179,7 +217,16 @@ void JobsScreen::rebuildButtons()
         auto* done = new PaletteButton(Variant::text, texts::q(texts::done), buttonBox_);
         done->setObjectName(QStringLiteral("jobs-done"));
         connect(done, &QAbstractButton::clicked, this, [this] { controller_.home(); });
-        column->addWidget(done);
+        if (folder && hasOutputs) {
+            // Beside Done, so that the jobs above keep their room.
+            auto* last = new QHBoxLayout;
+            last->setSpacing(8);
+            last->addWidget(folder, 2);
+            last->addWidget(done, 1);
+            column->addLayout(last);
+        } else {
+            column->addWidget(done);
+        }
     }
     buttons_->addWidget(buttonBox_);
 }

@@ -15,8 +15,9 @@ namespace sorvane::app {
 
 class JobBlock;
 
-// The jobs of the last start: a headline for the state of the run, one block per job, and the
-// buttons for what comes next (cancel while working; show, open, copy and done when finished).
+// The jobs of the last start: a headline for the state of the run and one block per job on a page
+// that scrolls, and below it, always in view, the buttons for what comes next (cancel while
+// working; show, open, copy and done when finished, and another folder after a folder failed).
 class JobsScreen : public StageScreen {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ private:
     QLabel* line_;
     QVBoxLayout* jobs_;
     QVBoxLayout* buttons_;
+    QWidget* actions_;
     QWidget* buttonBox_ = nullptr;
     std::map<std::string, JobBlock*> blocks_;
     QString buttonsShown_;

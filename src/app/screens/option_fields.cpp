@@ -9,7 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
 
 namespace sorvane::app {
 
@@ -21,7 +25,64 @@ std::string textOf(const channel::Map& field, const char* key)
     return it != field.end() && it->second.isText() ? it->second.asText() : std::string();
 }
 
+// A number as the engine writes bounds: its shortest exact form with at least one decimal.
+QString decimal(double value)
+{
+    char buffer[64] = {};
+    auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = error == std::errc{} ? QString::fromLatin1(buffer, static_cast<qsizetype>(last - buffer))
+                                        : QString::number(value);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The key as the engine's messages name it: each word's first letter upper case, the rest lower.
+QString displayKey(const std::string& key)
+{
+    QString out;
+    bool wordStart = true;
+    for (char c : key) {
+        const QChar ch = QLatin1Char(c);
+        out += wordStart ? ch.toUpper() : ch.toLower();
+        wordStart = !ch.isLetterOrNumber();
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<OptionBounds> boundsFromLabel(const std::string& key, const QString& label)
+{
+    static const QRegularExpression stated(
+        QStringLiteral("\\((-?\\d+(?:\\.\\d+)?)\\s*(\u2013|-|or|to)\\s*(-?\\d+(?:\\.\\d+)?)\\)\\s*$"));
+    const QRegularExpressionMatch match = stated.match(label);
+    if (!match.hasMatch())
+        return std::nullopt;
+    OptionBounds bounds;
+    bounds.minimum = match.captured(1).toDouble();
+    bounds.maximum = match.captured(3).toDouble();
+    if (bounds.maximum < bounds.minimum)
+        return std::nullopt;
+    bounds.wholeNumbers = match.captured(2) == QStringLiteral("or");
+    bounds.rangeMessage = displayKey(key) + QStringLiteral(" must be between ") + decimal(bounds.minimum) +
+                          QStringLiteral(" and ") + decimal(bounds.maximum) + QLatin1Char('.');
+    bounds.wholeMessage = displayKey(key) + QStringLiteral(" must be a whole number.");
+    return bounds;
+}
+
+QString checkOption(const QString& text, const OptionBounds& bounds)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return {}; // not a number: the job uses the field's default
+    if (!std::isfinite(value) || value < bounds.minimum || value > bounds.maximum)
+        return bounds.rangeMessage;
+    if (bounds.wholeNumbers && value != std::floor(value))
+        return bounds.wholeMessage;
+    return {};
+}
 
 QString optionText(const channel::Value& value)
 {
@@ -62,7 +123,8 @@ channel::Value parseOption(const QString& text, OptionParse parse)
 
 QWidget* makeTextOption(PaletteController& controller, const std::string& key, const QString& label,
                         const QString& hint, const QString& suffix, OptionParse parse, QWidget* parent,
-                        const QString& objectName)
+                        const QString& objectName, const std::optional<OptionBounds>& bounds,
+                        std::vector<std::function<bool()>>* checks)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -90,11 +152,28 @@ QWidget* makeTextOption(PaletteController& controller, const std::string& key, c
         row->addWidget(makeLabel(suffix, TextRole::body, box, secondaryText));
         column->addLayout(row);
     }
+    if (bounds) {
+        QLabel* problem = makeLabel({}, TextRole::small, box, errorText);
+        problem->setObjectName(field->objectName() + QStringLiteral("-problem"));
+        problem->setWordWrap(true);
+        column->addWidget(problem);
+        auto show = [field, problem, limits = *bounds] {
+            const QString said = checkOption(field->text(), limits);
+            problem->setText(said);
+            problem->setVisible(!said.isEmpty());
+            return said.isEmpty();
+        };
+        show();
+        QObject::connect(field, &QLineEdit::textChanged, problem, show);
+        if (checks)
+            checks->push_back(show);
+    }
     return box;
 }
 
 QWidget* makeCapabilityField(PaletteController& controller, const std::string& capabilityId, const channel::Map& field,
-                             QWidget* parent, std::vector<std::function<void()>>& refreshers)
+                             QWidget* parent, std::vector<std::function<void()>>& refreshers,
+                             std::vector<std::function<bool()>>& checks)
 {
     const std::string key = textOf(field, "key");
     const std::string type = textOf(field, "type");
@@ -113,8 +192,10 @@ QWidget* makeCapabilityField(PaletteController& controller, const std::string& c
         refreshers.back()();
         return row;
     }
+    const bool number = type == "number";
     return makeTextOption(controller, key, label, QString(), QString(),
-                          type == "number" ? OptionParse::number : OptionParse::text, parent, name);
+                          number ? OptionParse::number : OptionParse::text, parent, name,
+                          number ? boundsFromLabel(key, label) : std::nullopt, &checks);
 }
 
 } // namespace sorvane::app

@@ -7,6 +7,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/palette_button.h"
 #include "app/widgets/screen_parts.h"
+#include "app/widgets/step_slider.h"
 #include "app/widgets/text_role.h"
 #include "app/widgets/toggle_switch.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -63,7 +63,29 @@ OptionsScreen::OptionsScreen(PaletteController& controller, QWidget* parent) : S
     setObjectName(QStringLiteral("options-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The start button and the promise below it stay in view however long the page is, with
+    // room above the panel's footer.
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("options-actions"));
+    auto* column = new QVBoxLayout(actions);
+    column->setContentsMargins(18, 8, 18, 10);
+    column->setSpacing(6);
+    start_ = new PaletteButton(PaletteButton::Variant::filled, QString(), actions, Glyph::arrowRight);
+    start_->setObjectName(QStringLiteral("options-start"));
+    connect(start_, &QAbstractButton::clicked, this, [this] { controller_.start(); });
+    column->addWidget(start_);
+    QLabel* originals = makeLabel(texts::q(texts::originalsStay), TextRole::small, actions, secondaryText);
+    originals->setObjectName(QStringLiteral("options-originals"));
+    originals->setAlignment(Qt::AlignHCenter);
+    column->addWidget(originals);
+    layout->addWidget(actions);
     refresh();
+}
+
+QWidget* OptionsScreen::initialFocus() const
+{
+    return page_ ? page_->widget()->findChild<QLineEdit*>() : nullptr;
 }
 
 QString OptionsScreen::identity() const
@@ -78,13 +100,14 @@ void OptionsScreen::build()
 {
     identity_ = identity();
     refreshers_.clear();
+    checks_.clear();
     qualityLabel_ = nullptr;
     quality_ = nullptr;
     if (page_)
         page_->deleteLater();
     QVBoxLayout* column = nullptr;
     page_ = makeScrollPage(this, column);
-    layout()->addWidget(page_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, page_, 1);
     QWidget* content = page_->widget();
     if (!controller_.action())
         return;
@@ -111,8 +134,9 @@ void OptionsScreen::build()
         column->addWidget(makeTextOption(controller_, "range", texts::q(texts::pagesToExtract),
                                          texts::q(texts::pagesHint), QString(), OptionParse::text, content));
     if (id == "resize") {
+        const OptionBounds side{16, 16384, true, texts::q(texts::dimensionRange), texts::q(texts::dimensionRange)};
         column->addWidget(makeTextOption(controller_, "maxDimension", texts::q(texts::maximumSide), QString(),
-                                         QStringLiteral("px"), OptionParse::integer, content));
+                                         QStringLiteral("px"), OptionParse::integer, content, {}, side, &checks_));
         QLabel* note = makeLabel(texts::q(texts::resizeNote), TextRole::small, content, secondaryText);
         note->setWordWrap(true);
         column->addWidget(note);
@@ -135,15 +159,16 @@ void OptionsScreen::build()
     column->addWidget(makeSwitchRow(texts::q(texts::openResult), QString(), openAfter_, content));
     openAfter_->setObjectName(QStringLiteral("options-open-after"));
     connect(openAfter_, &QAbstractButton::clicked, this, [this](bool on) { controller_.setOpenAfter(on); });
-    column->addSpacing(4);
-    start_ = new PaletteButton(PaletteButton::Variant::filled, QString(), content, Glyph::arrowRight);
-    start_->setObjectName(QStringLiteral("options-start"));
-    connect(start_, &QAbstractButton::clicked, this, [this] { controller_.start(); });
-    column->addWidget(start_);
-    QLabel* originals = makeLabel(texts::q(texts::originalsStay), TextRole::small, content, secondaryText);
-    originals->setAlignment(Qt::AlignHCenter);
-    column->addWidget(originals);
     column->addStretch(1);
+    // Enter in any field starts the action, as the button does (and only when it may).
+    for (QLineEdit* field : content->findChildren<QLineEdit*>())
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (start_->isEnabled())
+                start_->click();
+        });
+    if (isVisible())
+        if (QWidget* first = initialFocus())
+            first->setFocus(Qt::OtherFocusReason);
 }
 
 void OptionsScreen::addCapabilityFields(QVBoxLayout* column)
@@ -153,7 +178,7 @@ void OptionsScreen::addCapabilityFields(QVBoxLayout* column)
     if (!capability.warning.empty())
         column->addWidget(makeNotice(Glyph::information, text(capability.warning), content));
     for (const auto& field : capability.fields)
-        column->addWidget(makeCapabilityField(controller_, capability.id, field, content, refreshers_));
+        column->addWidget(makeCapabilityField(controller_, capability.id, field, content, refreshers_, checks_));
 }
 
 void OptionsScreen::addQuality(QVBoxLayout* column)
@@ -164,7 +189,7 @@ void OptionsScreen::addQuality(QVBoxLayout* column)
     qualityLabel_->setObjectName(QStringLiteral("options-quality-label"));
     column->addWidget(qualityLabel_);
     // Ten positions from 0.1 to 1.0: nine steps.
-    quality_ = new QSlider(Qt::Horizontal, content);
+    quality_ = new StepSlider(content);
     quality_->setObjectName(QStringLiteral("options-quality"));
     quality_->setRange(1, 10);
     quality_->setPageStep(1);
@@ -196,6 +221,10 @@ void OptionsScreen::refresh()
     openAfter_->setChecked(controller_.openAfter());
     start_->setText(startLabel(controller_));
     start_->setAccessibleName(start_->text());
+    bool runnable = true;
+    for (const auto& check : checks_)
+        runnable = check() && runnable;
+    start_->setEnabled(runnable);
     for (const auto& refresher : refreshers_)
         refresher();
 }

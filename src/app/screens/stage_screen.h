@@ -15,6 +15,9 @@ public:
     StageScreen(PaletteController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {}
 
     virtual void refresh() = 0;
+    // The control that takes the keyboard when the screen opens (its first field or its search),
+    // or nullptr when the panel keeps it.
+    virtual QWidget* initialFocus() const { return nullptr; }
 
 protected:
     PaletteController& controller_;

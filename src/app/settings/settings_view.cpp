@@ -3,12 +3,12 @@
 #include "app/controller/palette_controller.h"
 #include "app/settings/settings_values.h"
 #include "app/texts/ui_texts.h"
+#include "app/widgets/choice_box.h"
 #include "app/widgets/palette_button.h"
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
 #include "app/widgets/toggle_switch.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -68,12 +68,13 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
     QHBoxLayout* shortcutRow = row(column);
     shortcutRow->addWidget(makeLabel(texts::q(texts::globalShortcut), TextRole::body, content), 1);
     shortcutRow->addWidget(makeLabel(texts::q(texts::shortcutModifiers), TextRole::label, content, secondaryText));
-    shortcut_ = new QComboBox(content);
+    // Changed only by a choice in its list (or a typed letter), never by scrolling the page.
+    shortcut_ = new ChoiceBox(content);
     shortcut_->setObjectName(QStringLiteral("settings-shortcut"));
     shortcut_->setAccessibleName(texts::q(texts::globalShortcut));
     shortcut_->addItems(
         {QStringLiteral("C"), QStringLiteral("X"), QStringLiteral("V"), QStringLiteral("F"), QStringLiteral("K")});
-    shortcutRow->addWidget(shortcut_);
+    shortcutRow->addWidget(shortcut_, 0, Qt::AlignVCenter);
     connect(shortcut_, &QComboBox::activated, this, [this](int index) {
         controller_.updateSetting("setShortcut", channel::Map{{"key", shortcut_->itemText(index).toStdString()}});
     });

@@ -2,11 +2,11 @@
 
 #include "app/screens/stage_screen.h"
 
-class QComboBox;
 class QLabel;
 
 namespace sorvane::app {
 
+class ChoiceBox;
 class PaletteButton;
 class ToggleSwitch;
 
@@ -23,7 +23,7 @@ public:
 private:
     PaletteButton* login_;
     QLabel* loginStatus_;
-    QComboBox* shortcut_;
+    ChoiceBox* shortcut_;
     QLabel* shortcutStatus_;
     ToggleSwitch* gesture_;
     QLabel* gestureStatus_;

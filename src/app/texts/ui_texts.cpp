@@ -6,7 +6,7 @@ namespace sorvane::app::texts {
 
 std::span<const Text> all()
 {
-    static constexpr std::array<Text, 88> texts{
+    static constexpr std::array<Text, 94> texts{
         findAction,
         chooseDifferentFiles,
         settings,
@@ -15,6 +15,9 @@ std::span<const Text> all()
         noMatchingAction,
         filesSelected,
         localActions,
+        localAction,
+        nothingFits,
+        nothingFitsMixed,
         productName,
         backToActions,
         processedLocally,
@@ -25,6 +28,7 @@ std::span<const Text> all()
         convertSide,
         toolsSide,
         selectedFiles,
+        mixedKinds,
         findFormatHint,
         noMatchingOperations,
         output,
@@ -39,6 +43,7 @@ std::span<const Text> all()
         pagesHint,
         maximumSide,
         resizeNote,
+        dimensionRange,
         ocrNotice,
         extractTextNotice,
         processPrefix,
@@ -57,6 +62,7 @@ std::span<const Text> all()
         showInFolder,
         open,
         copyPaths,
+        pathsCopied,
         done,
         editorHeadline,
         editorLine,

@@ -20,6 +20,9 @@ inline constexpr Text findActionHint = "Find an action\u2026";
 inline constexpr Text noMatchingAction = "No matching action";
 inline constexpr Text filesSelected = " files selected";
 inline constexpr Text localActions = " local actions";
+inline constexpr Text localAction = " local action";
+inline constexpr Text nothingFits = "No action fits this selection.";
+inline constexpr Text nothingFitsMixed = "No action fits these files together. Select files of one kind.";
 
 // The panel frame
 inline constexpr Text productName = "sorvane";
@@ -36,6 +39,7 @@ inline constexpr Text chooseFiles = "Choose files";
 inline constexpr Text convertSide = "Convert Shift";
 inline constexpr Text toolsSide = "Tools Ctrl";
 inline constexpr Text selectedFiles = " selected files";
+inline constexpr Text mixedKinds = "mixed kinds";
 inline constexpr Text findFormatHint = "Find a format or tool\u2026";
 inline constexpr Text noMatchingOperations = "No matching operations for this selection.";
 
@@ -51,6 +55,7 @@ inline constexpr Text quality = "Quality \u00B7 ";
 inline constexpr Text pagesToExtract = "Pages to extract";
 inline constexpr Text pagesHint = "1-3, 5 (blank for all)";
 inline constexpr Text maximumSide = "Maximum width or height";
+inline constexpr Text dimensionRange = "Use a dimension between 16 and 16,384 pixels.";
 inline constexpr Text resizeNote = "Keeps aspect ratio. Saves a PNG with metadata removed.";
 inline constexpr Text ocrNotice =
     "Exports recognized text, not a searchable PDF. Tesseract uses its default languages; "
@@ -75,6 +80,7 @@ inline constexpr Text stoppingSafely = "Stopping safely\u2026";
 inline constexpr Text showInFolder = "Show in Folder";
 inline constexpr Text open = "Open";
 inline constexpr Text copyPaths = "Copy paths";
+inline constexpr Text pathsCopied = "Copied";
 inline constexpr Text done = "Done";
 
 // Page editor

@@ -3,6 +3,13 @@
 #include "app/theme/tonal_palette.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStyleHints>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0)
+#include <QAccessibilityHints>
+#endif
+
+#include <cmath>
 
 namespace sorvane::app {
 
@@ -142,6 +149,32 @@ QPalette PaletteTheme::palette() const
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::ToolTipBase})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     return p;
+}
+
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    auto channel = [](float c) {
+        const double v = c;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+bool desktopAsksHighContrast()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 10, 0)
+    if (QGuiApplication::styleHints()->accessibility()->contrastPreference() == Qt::ContrastPreference::HighContrast)
+        return true;
+#endif
+    const QPalette desktop = QGuiApplication::palette();
+    const double a = relativeLuminance(desktop.color(QPalette::Active, QPalette::Window));
+    const double b = relativeLuminance(desktop.color(QPalette::Active, QPalette::WindowText));
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 19.0;
 }
 
 QColor blendColor(const QColor& from, const QColor& to, double t)

@@ -70,6 +70,11 @@ struct PaletteTheme {
 // The theme for one brightness.
 PaletteTheme paletteTheme(Brightness brightness);
 
+// True when the desktop asks for high contrast: through Qt's accessibility hints where Qt reports
+// them, else by an application palette of black and white text and window (a contrast ratio of
+// 19:1 or more, which no ordinary theme has).
+bool desktopAsksHighContrast();
+
 // The colour between two colours at t (0 gives from, 1 gives to), channel by channel.
 QColor blendColor(const QColor& from, const QColor& to, double t);
 

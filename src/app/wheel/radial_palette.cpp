@@ -3,6 +3,7 @@
 #include "app/controller/palette_controller.h"
 #include "app/registry/action_registry.h"
 #include "app/texts/ui_texts.h"
+#include "app/theme/palette_theme.h"
 #include "app/wheel/fader.h"
 #include "app/wheel/wheel_colors.h"
 #include "app/wheel/wheel_label.h"
@@ -14,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace sorvane::app {
 
@@ -68,6 +71,8 @@ RadialPalette::RadialPalette(PaletteController& controller, QWidget* parent)
         if (!found.empty())
             controller_.chooseAction(found.front());
     });
+    // The boxes need their colours even when no entry ever builds the segments.
+    refreshColors();
     rebuild();
 }
 
@@ -106,7 +111,8 @@ void RadialPalette::rebuild()
     else if (files.size() == 1)
         detail = text(files.front().detail);
     else
-        detail = QString::number(entries_.size()) + texts::q(texts::localActions);
+        detail = QString::number(entries_.size()) +
+                 texts::q(entries_.size() == 1 ? texts::localAction : texts::localActions);
     nameBox_->setTexts(title, detail);
     nameBox_->setLineWhileSearching(!controller_.query().empty() && controller_.actions().empty());
 
@@ -114,7 +120,14 @@ void RadialPalette::rebuild()
     if (controller_.query().empty() && !field->text().isEmpty())
         field->clear();
     bool hadMessage = messageBox_->isVisible();
-    messageBox_->setMessage(text(controller_.message()));
+    // With no entry at all the wheel says so where a message goes, instead of a dead end.
+    QString message = text(controller_.message());
+    if (message.isEmpty() && entries_.empty() && !files.empty()) {
+        const bool mixed = std::any_of(files.begin(), files.end(),
+                                       [&files](const SelectedFile& f) { return f.kind != files.front().kind; });
+        message = texts::q(mixed ? texts::nothingFitsMixed : texts::nothingFits);
+    }
+    messageBox_->setMessage(message);
     if (hadMessage != messageBox_->isVisible())
         layoutChildren();
     refreshActive();
@@ -178,9 +191,14 @@ void RadialPalette::rebuildEntries()
         segment->show();
         label->show();
     }
-    // The middle's controls stay above the segments' masks.
-    for (auto* u : utilities_)
+    // The middle's controls stay above the segments' masks; Tab reaches them after the segments.
+    QWidget* previous = segments_.empty() ? nullptr : segments_.back();
+    for (auto* u : utilities_) {
         u->raise();
+        if (previous)
+            setTabOrder(previous, u);
+        previous = u;
+    }
     nameBox_->raise();
     messageBox_->raise();
     refreshColors();
@@ -266,7 +284,8 @@ void RadialPalette::refreshColors()
 {
     rest_ = QPixmap();
     activeCache_.clear();
-    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    const WheelColors c =
+        WheelColors::from(palette(), opaque_ || controller_.reduceTransparency() || desktopAsksHighContrast());
     for (auto* label : labels_)
         label->setColors(c.foreground, c.primary);
     nameBox_->setColors(c.box, c.edge, c.foreground, c.secondary);
@@ -311,7 +330,8 @@ QLinearGradient glassLight(const WheelGeometry& g, const QColor& start, const QC
 
 void RadialPalette::paintRest(QPainter& painter, const WheelGeometry& g)
 {
-    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    const WheelColors c =
+        WheelColors::from(palette(), opaque_ || controller_.reduceTransparency() || desktopAsksHighContrast());
     painter.setRenderHint(QPainter::Antialiasing);
     if (opaque_) {
         painter.setPen(Qt::NoPen);
@@ -332,8 +352,6 @@ void RadialPalette::paintRest(QPainter& painter, const WheelGeometry& g)
 void RadialPalette::paintEvent(QPaintEvent*)
 {
     const WheelGeometry g = geometry();
-    if (g.count() < 1)
-        return;
     const qreal scale = devicePixelRatioF();
     if (rest_.isNull() || rest_.size() != size() * scale || rest_.devicePixelRatio() != scale) {
         rest_ = QPixmap(size() * scale);
@@ -347,7 +365,8 @@ void RadialPalette::paintEvent(QPaintEvent*)
 
     // The active segment (and one fading in or out) over its resting self, each drawn once into
     // its own square.
-    const WheelColors c = WheelColors::from(palette(), opaque_ || controller_.reduceTransparency());
+    const WheelColors c =
+        WheelColors::from(palette(), opaque_ || controller_.reduceTransparency() || desktopAsksHighContrast());
     activeCache_.resize(paths_.size());
     for (std::size_t i = 0; i < paths_.size(); ++i) {
         const double t = activity_[i]->value();

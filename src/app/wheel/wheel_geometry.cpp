@@ -114,8 +114,6 @@ QPainterPath WheelGeometry::materialPath(bool withMessage) const
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    if (count_ < 1)
-        return path;
     for (int i = 0; i < count_; ++i)
         path.addPath(segmentPath(i));
     path.addRoundedRect(nameBox(), 12, 12);

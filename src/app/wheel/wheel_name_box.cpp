@@ -1,6 +1,7 @@
 #include "app/wheel/wheel_name_box.h"
 
 #include "app/texts/ui_texts.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/text_role.h"
 
 #include <QLineEdit>
@@ -70,6 +71,19 @@ void WheelNameBox::setColors(const QColor& fill, const QColor& edge, const QColo
     update();
 }
 
+QFont WheelNameBox::titleFont()
+{
+    QFont font = fontFor(TextRole::body);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QString WheelNameBox::shownTitle() const
+{
+    const double room = width() - 1 - 20;
+    return elideFileName(title_, QFontMetricsF(titleFont()), room);
+}
+
 void WheelNameBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -89,17 +103,15 @@ void WheelNameBox::paintEvent(QPaintEvent*)
                          QFontMetricsF(lineFont).elidedText(detail_, Qt::ElideRight, inner.width()));
         return;
     }
-    QFont titleFont = fontFor(TextRole::body);
-    titleFont.setWeight(QFont::DemiBold);
+    const QFont title = titleFont();
     QFont detailFont = fontFor(TextRole::small);
-    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF titleMetrics(title);
     const QFontMetricsF detailMetrics(detailFont);
     const double total = titleMetrics.height() + detailMetrics.height();
     double y = inner.top() + (inner.height() - total) / 2;
-    painter.setFont(titleFont);
+    painter.setFont(title);
     painter.setPen(foreground_);
-    painter.drawText(QRectF(inner.left(), y, inner.width(), titleMetrics.height()), Qt::AlignCenter,
-                     titleMetrics.elidedText(title_, Qt::ElideRight, inner.width()));
+    painter.drawText(QRectF(inner.left(), y, inner.width(), titleMetrics.height()), Qt::AlignCenter, shownTitle());
     y += titleMetrics.height();
     painter.setFont(detailFont);
     painter.setPen(secondary_);

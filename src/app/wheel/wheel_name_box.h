@@ -17,6 +17,8 @@ public:
     QLineEdit* searchField() const { return field_; }
     QString title() const { return title_; }
     QString detail() const { return detail_; }
+    // The title as drawn: a long file name cut in its middle, its extension kept.
+    QString shownTitle() const;
     void setTexts(const QString& title, const QString& detail);
     void setSearching(bool searching);
     // Shows the detail line under the search field (for "No matching action").
@@ -27,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QFont titleFont();
     void placeField();
 
     QLineEdit* field_;

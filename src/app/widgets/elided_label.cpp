@@ -4,6 +4,22 @@
 
 namespace sorvane::app {
 
+QString elideFileName(const QString& name, const QFontMetricsF& metrics, double width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extensionLength = dot > 0 ? name.size() - dot : 0;
+    if (extensionLength < 2 || extensionLength > 8)
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    const QString extension = name.mid(dot);
+    const QString stem = name.left(dot);
+    const double room = width - metrics.horizontalAdvance(extension);
+    if (room < metrics.horizontalAdvance(QStringLiteral("W\u2026W")))
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    return metrics.elidedText(stem, Qt::ElideMiddle, room) + extension;
+}
+
 ElidedLabel::ElidedLabel(const QString& text, TextRole role, QWidget* parent, QPalette::ColorRole color,
                          Qt::Alignment alignment)
     : QWidget(parent), text_(text), alignment_(alignment)

@@ -2,9 +2,15 @@
 
 #include "app/widgets/text_role.h"
 
+#include <QFontMetricsF>
 #include <QWidget>
 
 namespace sorvane::app {
+
+// A file name cut to the width in its middle, keeping its extension whole ("Relatório.f…al.png"),
+// so that the cut never reads as one more dot of the name; a name without an extension is cut
+// in its middle too.
+QString elideFileName(const QString& name, const QFontMetricsF& metrics, double width);
 
 // One line of text, cut with an ellipsis when it does not fit; the full text is its tooltip then.
 class ElidedLabel : public QWidget {

@@ -1,5 +1,7 @@
 #include "app/widgets/glyph_button.h"
 
+#include "app/widgets/button_keys.h"
+
 #include <QPainter>
 
 namespace sorvane::app {
@@ -12,7 +14,9 @@ GlyphButton::GlyphButton(Glyph glyph, const QString& name, QWidget* parent, int 
     setAccessibleName(name);
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(look == Look::glass ? Qt::NoFocus : Qt::StrongFocus);
+    // The wheel's buttons are reached with Tab after its segments; a click leaves the focus where
+    // it was, so that the wheel keeps its arrow keys.
+    setFocusPolicy(look == Look::glass ? Qt::TabFocus : Qt::StrongFocus);
 }
 
 QSize GlyphButton::sizeHint() const
@@ -32,6 +36,12 @@ void GlyphButton::leaveEvent(QEvent* event)
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void GlyphButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void GlyphButton::paintEvent(QPaintEvent*)

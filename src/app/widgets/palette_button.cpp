@@ -1,5 +1,6 @@
 #include "app/widgets/palette_button.h"
 
+#include "app/widgets/button_keys.h"
 #include "app/widgets/text_role.h"
 
 #include <QPainter>
@@ -58,6 +59,12 @@ void PaletteButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void PaletteButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 void PaletteButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -101,9 +108,16 @@ void PaletteButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         content.setAlphaF(0.38f);
     if (hasFocus()) {
-        painter.setPen(QPen(primary, 2));
+        // On the filled button the ring is drawn inside in the colour of its text, so that it
+        // reads on the primary fill; on the others it is the primary colour along the edge.
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+        if (variant_ == Variant::filled && isEnabled()) {
+            painter.setPen(QPen(p.color(QPalette::Active, QPalette::HighlightedText), 2));
+            painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), 9, 9);
+        } else {
+            painter.setPen(QPen(primary, 2));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+        }
     }
 
     const int textWidth = fontMetrics().horizontalAdvance(text());

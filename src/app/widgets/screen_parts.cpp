@@ -6,6 +6,7 @@
 #include "app/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -70,7 +71,43 @@ protected:
     }
 };
 
+class PanelScrollArea : public QScrollArea {
+public:
+    explicit PanelScrollArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            event->ignore();
+            return;
+        }
+        QScrollArea::keyPressEvent(event);
+    }
+};
+
 } // namespace
+
+QScrollArea* makeScrollArea(QWidget* parent)
+{
+    return new PanelScrollArea(parent);
+}
+
+void revealInScrollArea(QWidget* widget)
+{
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            if (area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget, 10, 10);
+            return;
+        }
+    }
+}
 
 QWidget* makeDivider(QWidget* parent)
 {
@@ -139,9 +176,7 @@ QWidget* makeSwitchRow(const QString& title, const QString& subtitle, ToggleSwit
 
 QScrollArea* makeScrollPage(QWidget* parent, QVBoxLayout*& column)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = makeScrollArea(parent);
     auto* content = new QWidget(scroll);
     column = new QVBoxLayout(content);
     column->setContentsMargins(18, 12, 18, 14);

@@ -32,6 +32,13 @@ QLabel* makeSectionHeading(const QString& title, QWidget* parent);
 // A row with a title (and an optional subtitle below it) and a switch at the right.
 QWidget* makeSwitchRow(const QString& title, const QString& subtitle, ToggleSwitch*& toggle, QWidget* parent);
 
+// A vertical scroll area without a frame or background that is no Tab stop of its own: the
+// controls inside take the focus, and Up and Down go on to the panel, which moves the focus.
+QScrollArea* makeScrollArea(QWidget* parent);
+
+// Scrolls the nearest scroll area around the widget so that the widget is in view.
+void revealInScrollArea(QWidget* widget);
+
 // A vertical scrolling page without a frame or background; content goes into `column`.
 QScrollArea* makeScrollPage(QWidget* parent, QVBoxLayout*& column);
 

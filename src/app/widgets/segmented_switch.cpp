@@ -1,5 +1,6 @@
 #include "app/widgets/segmented_switch.h"
 
+#include "app/widgets/button_keys.h"
 #include "app/widgets/key_hint.h"
 #include "app/widgets/text_role.h"
 
@@ -24,6 +25,12 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

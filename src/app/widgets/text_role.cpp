@@ -2,7 +2,7 @@
 
 #include "app/theme/palette_theme.h"
 
-#include <QLabel>
+#include "app/widgets/styled_label.h"
 
 namespace sorvane::app {
 
@@ -31,9 +31,26 @@ QFont fontFor(TextRole role)
     return theme.bodyMedium.font(theme.fontFamily);
 }
 
+double lineHeightFor(TextRole role)
+{
+    static const PaletteTheme theme = paletteTheme(Brightness::light);
+    switch (role) {
+    case TextRole::body:
+        return theme.bodyMedium.lineHeight;
+    case TextRole::small:
+        return theme.bodySmall.lineHeight;
+    case TextRole::headline:
+    case TextRole::title:
+    case TextRole::label:
+    case TextRole::caption:
+        break;
+    }
+    return 0.0;
+}
+
 QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent, QPalette::ColorRole color)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new StyledLabel(text, lineHeightFor(role), parent);
     label->setFont(fontFor(role));
     label->setForegroundRole(color);
     label->setTextFormat(Qt::PlainText);

@@ -13,8 +13,10 @@ namespace sorvane::app {
 enum class TextRole { headline, title, body, small, label, caption };
 
 QFont fontFor(TextRole role);
+// The role's line height as a multiple of its font size; 0 keeps the font's own.
+double lineHeightFor(TextRole role);
 
-// A label in the style: its font, and the palette role it draws its text with.
+// A label in the style: its font, its line height, and the palette role it draws its text with.
 QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent,
                   QPalette::ColorRole color = QPalette::WindowText);
 

@@ -1,5 +1,7 @@
 #include "app/widgets/toggle_switch.h"
 
+#include "app/widgets/button_keys.h"
+
 #include <QPainter>
 
 namespace sorvane::app {
@@ -16,6 +18,12 @@ ToggleSwitch::ToggleSwitch(const QString& name, QWidget* parent) : QAbstractButt
 QSize ToggleSwitch::sizeHint() const
 {
     return {40, 24};
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)

@@ -78,7 +78,11 @@ TEST(WheelGeometry, MaterialCoversSegmentsBoxesAndButtonsButNotTheMiddle)
     EXPECT_TRUE(material.contains(g.utilityButton(3).center()));
     EXPECT_FALSE(material.contains(g.centre()));
     EXPECT_TRUE(g.materialPath(true).contains(g.centre())); // the message box
-    EXPECT_TRUE(WheelGeometry(QSizeF(460, 460), 0).materialPath(false).isEmpty());
+    // A wheel with no entry still takes the pointer on its buttons and boxes, which say why.
+    const WheelGeometry empty(QSizeF(460, 460), 0);
+    EXPECT_TRUE(empty.materialPath(true).contains(empty.messageBox().center()));
+    EXPECT_TRUE(empty.materialPath(false).contains(empty.utilityButton(1).center()));
+    EXPECT_FALSE(empty.materialPath(false).contains(at(empty, -pi / 2, ringMiddle(empty))));
 }
 
 class WheelTest : public ViewTest {

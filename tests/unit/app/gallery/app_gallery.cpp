@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cstdio>
 #include <functional>
@@ -250,6 +252,51 @@ std::vector<State> states()
              c.rotatePage(1);
          }},
         {"settings", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showSettings(); }},
+        {"settings-bottom", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             c.showSettings();
+             test::settle();
+             view.resize(windowFor(c));
+             test::settle();
+             for (auto* area : view.findChildren<QScrollArea*>())
+                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+         }},
+        {"options-webp-out-of-bounds",
+         [](test::GalleryHost& h) {
+             h.selection["files"] = images();
+             h.selection["formats"] = List{test::capabilityMap("convert.webp", "WebP image",
+                                                               {{"extension", "webp"},
+                                                                {"summary", "Small images for the web"},
+                                                                {"fields", List{Map{{"key", "quality"},
+                                                                                    {"label", "Quality (0.1\u2013"
+                                                                                              "1)"},
+                                                                                    {"type", "number"},
+                                                                                    {"default", 0.9}}}}})};
+             h.selection["message"] = "";
+         },
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             c.chooseCapability(c.formats().front());
+             test::settle();
+             auto* field = view.findChild<QLineEdit*>(QStringLiteral("convert.webp-quality"));
+             field->setText(QStringLiteral("5"));
+             Q_EMIT field->textEdited(field->text());
+         }},
+        {"jobs-finished-folder", select(images()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+             startImages(c, h);
+             test::settle();
+             completeJob(c, h, 0, "completed");
+             h.sendEvent("jobCompleted", {{"id", c.jobs().at(1).id},
+                                          {"status", "failed"},
+                                          {"error", "The output folder is not writable. Choose another folder."},
+                                          {"seconds", 0.2}});
+             test::settle();
+             completeJob(c, h, 2, "completed");
+         }},
+        {"wheel-nothing-fits",
+         select({test::imageMap("Harbour at dawn.jpg"), test::pdfMap("Invoice March.pdf", 2),
+                 test::fileMap("Archive.zip", "archive", "ZIP archive \u00B7 3 MB")}),
+         none},
     };
 }
 
