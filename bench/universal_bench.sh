@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Side-by-side timings of `sorvane run` on catalog conversions against the bare tool that does the
 # work, on generated inputs: docx to pdf (LibreOffice), mp4 to mp3 (ffmpeg, a 30 s and a ten-minute
-# clip), png to webp (ImageMagick), md to docx (pandoc); the office profile's first and later use
-# within one job; what the sandbox alone costs per tool run and what else every job pays (start-up,
+# clip), png to webp (ImageMagick), pdf to pptx (page images and pandoc), md to docx (pandoc); the
+# office profile's first and later use within one job; what the sandbox alone costs per tool run and what else every job pays (start-up,
 # the probe, the result checks).
 # Usage: bench/universal_bench.sh BUILD_DIR [WORK_DIR]
 set -euo pipefail
@@ -91,6 +91,20 @@ hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown webp.md
   -n "sorvane run convert.webp" "$(job convert.webp photo.png)" \
   -n "convert" "/usr/bin/convert -limit memory 128MiB -limit map 256MiB -limit disk 512MiB -limit time 60 photo.png[0] -auto-orient -strip -quality 90 out/photo.webp"
 cat webp.md
+
+echo "## pdf to pptx (page images through pandoc), 36 text pages"
+if [ ! -f deck36.pdf ]; then
+  {
+    echo "%%MediaBox 0 0 612 792"; echo "%%Font F1 Helvetica"
+    for line in $(seq 1 40); do
+      echo "BT /F1 11 Tf 60 $((740 - line * 16)) Td (Line $line of the page: revenue, costs and the outlook for the next quarter.) Tj ET"
+    done
+  } > deck-page.txt
+  mutool create -o deck36.pdf $(for page in $(seq 1 36); do echo deck-page.txt; done)
+fi
+hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown pptx.md \
+  -n "sorvane run convert.pptx" "$(job convert.pptx deck36.pdf)"
+cat pptx.md
 
 echo "## md to docx (pandoc)"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown docx.md \

@@ -37,8 +37,10 @@ void Bridge::select(const std::vector<std::filesystem::path>& urls, std::optiona
                 files.push_back(engine->inspect(url));
             } catch (const std::exception& e) {
                 ++failures;
+                // The message names the file it speaks of: with several files dropped, the
+                // reason alone would not say which one it is.
                 if (firstFailure.empty())
-                    firstFailure = failureDescription(e);
+                    firstFailure = url.filename().string() + ": " + failureDescription(e);
             }
         }
         mainQueue->post([weak, revision, files = std::move(files), failures, firstFailure]() mutable {

@@ -6,6 +6,7 @@
 #include "core/files/content_inspection.h"
 #include "core/formats/clipping_text.h"
 #include "core/platform/image.h"
+#include "core/platform/platform_error.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,6 +76,8 @@ std::string leadingBytes(const std::filesystem::path& file, std::size_t count)
     return std::string(bytes.begin(), bytes.end());
 }
 
+constexpr const char* damagedPdfText = "This PDF is damaged or unreadable.";
+
 std::string pdfDetail(int pages)
 {
     return std::to_string(pages) + " pages · PDF";
@@ -86,10 +89,19 @@ PdfDocument FileInspector::pdf(const std::filesystem::path& file)
 {
     std::optional<PdfDocument> document = PdfDocument::open(file);
     if (!document)
-        throw ConversionFailure::message("This PDF is damaged or unreadable.");
+        throw ConversionFailure::message(damagedPdfText);
     if (document->isLocked())
         throw ConversionFailure::message("Unlock this password-protected PDF in a PDF editor and save a copy first.");
-    const int pages = document->pageCount();
+    int pages = 0;
+    try {
+        pages = document->pageCount();
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message(damagedPdfText);
+    }
+    // A file cut short loses its page tree: no pages left after the repair means a damaged file,
+    // not an empty document.
+    if (pages < 1 && document->wasRepaired())
+        throw ConversionFailure::message(damagedPdfText);
     if (pages < 1 || pages > maxPages)
         throw ConversionFailure::message("PDFs must contain 1–500 pages.");
     return std::move(*document);

@@ -203,6 +203,13 @@ bool PdfDocument::isLocked() const
     return locked != 0;
 }
 
+bool PdfDocument::wasRepaired() const
+{
+    int repaired = 0;
+    guarded(state_->ctx(), [&](fz_context* c) { repaired = pdf_was_repaired(c, state_->doc()); });
+    return repaired != 0;
+}
+
 int PdfDocument::pageCount() const
 {
     state_->requireUnlocked();

@@ -131,6 +131,9 @@ public:
     // Encrypted and not unlocked by the empty password. The page operations below throw
     // PlatformError on a locked document.
     bool isLocked() const;
+    // Whether the file's cross-reference table had to be rebuilt to open it, as for a file cut
+    // short or otherwise damaged.
+    bool wasRepaired() const;
 
     int pageCount() const;
     // The page at a zero-based index; empty when out of range.

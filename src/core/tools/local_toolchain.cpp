@@ -194,7 +194,8 @@ PreparedRun prepareSandbox(const ToolRequest& request)
     sandboxRequest.sandboxProgram = *sandbox;
     sandboxRequest.tool = invocation->program;
     sandboxRequest.toolArguments = std::move(toolArguments);
-    sandboxRequest.workingDirectory = workingDirectory;
+    // Canonical, like the root: the view holds no symbolic link that would lead from one to the other.
+    sandboxRequest.workingDirectory = canonicalOrPlain(workingDirectory);
     if (rootExists)
         sandboxRequest.writableRoot = root;
     if (prepared.socketFolder) {
@@ -202,13 +203,10 @@ PreparedRun prepareSandbox(const ToolRequest& request)
         sandboxRequest.pipeFolder =
             SandboxArguments::officePipeFolder(canonicalOrPlain(workingDirectory), root, canonicalOrPlain("/var/tmp"));
     }
-    if (request.readableOnly) {
-        // The program itself, wherever it lies, and the paths as the tool will be given them.
-        std::vector<std::filesystem::path> readable{invocation->program};
-        for (const auto& path : *request.readableOnly)
-            readable.push_back(path.is_absolute() ? path : workingDirectory / path);
-        sandboxRequest.readablePaths = std::move(readable);
-    }
+    // The program itself, wherever it lies, and the paths as the tool will be given them.
+    sandboxRequest.readablePaths.push_back(invocation->program);
+    for (const auto& path : request.readableOnly)
+        sandboxRequest.readablePaths.push_back(path.is_absolute() ? path : workingDirectory / path);
     sandboxRequest.statusDescriptor = SupervisedProcess::statusDescriptor;
     prepared.socketFilter = FileDescriptor(SocketFilter::descriptor(office));
     sandboxRequest.filterDescriptor = SupervisedProcess::filterDescriptor;

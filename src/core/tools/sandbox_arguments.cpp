@@ -16,9 +16,20 @@ constexpr char quote = '"';
 constexpr std::array<std::string_view, 3> temporaryVariables = {"TMPDIR", "MAGICK_TEMPORARY_PATH", "XDG_CACHE_HOME"};
 
 // What a tool needs of the system when it may not see the rest: programs, libraries, their data
-// and configuration. Folders a system does not have are left out.
-constexpr std::array<std::string_view, 8> systemFolders = {"/usr", "/etc",   "/bin",   "/sbin",
-                                                           "/lib", "/lib32", "/lib64", "/libx32"};
+// and configuration, and the system's font cache (without it every run that draws text would scan
+// the fonts again). Folders a system does not have are left out.
+constexpr std::array<std::string_view, 9> systemFolders = {
+    "/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/var/cache/fontconfig"};
+
+// Whether a path is visible already as part of a system folder. It must not be bound again: bwrap
+// cannot make a mount point inside a read-only folder (for a program such as /usr/bin/identify).
+bool inSystemFolder(const std::filesystem::path& path)
+{
+    return std::any_of(systemFolders.begin(), systemFolders.end(), [&path](std::string_view folder) {
+        const auto relative = path.lexically_normal().lexically_relative(std::filesystem::path(folder));
+        return !relative.empty() && *relative.begin() != "..";
+    });
+}
 
 std::string_view nameOf(std::string_view entry)
 {
@@ -85,19 +96,18 @@ std::string SandboxArguments::profile(const std::filesystem::path& writableRoot,
 std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequest& request)
 {
     std::vector<std::string> argv = {request.sandboxProgram.string()};
-    if (request.readablePaths) {
-        // Only the system and the listed paths, read-only; missing ones are skipped.
-        for (const auto folder : systemFolders)
-            argv.insert(argv.end(), {"--ro-bind-try", std::string(folder), std::string(folder)});
-    } else {
-        // Everything readable, nothing writable; /tmp included (a tool's TMPDIR is in the workspace).
-        argv.insert(argv.end(), {"--ro-bind", "/", "/"});
-    }
+    // The system, read-only; folders a system does not have are skipped.
+    for (const auto folder : systemFolders)
+        argv.insert(argv.end(), {"--ro-bind-try", std::string(folder), std::string(folder)});
     // A private /dev with null, zero, random, urandom, tty and a private /dev/shm.
     argv.insert(argv.end(), {"--dev", "/dev", "--proc", "/proc"});
-    if (request.readablePaths)
-        for (const auto& path : *request.readablePaths)
+    // The tool's own files, read-only: its program and inputs, and its working directory (which is
+    // writable too when it lies below the root).
+    for (const auto& path : request.readablePaths) {
+        if (!inSystemFolder(path))
             argv.insert(argv.end(), {"--ro-bind-try", path.string(), path.string()});
+    }
+    argv.insert(argv.end(), {"--ro-bind-try", request.workingDirectory.string(), request.workingDirectory.string()});
     // The writable places go on top of the read-only view; the root last, so that a root below
     // the pipe folder stays visible.
     if (request.socketFolder) {
@@ -107,6 +117,9 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
     }
     if (request.writableRoot)
         argv.insert(argv.end(), {"--bind", request.writableRoot->string(), request.writableRoot->string()});
+    // The folders bwrap made to hold the view stay as they are: nothing outside the writable
+    // places can be written.
+    argv.insert(argv.end(), {"--remount-ro", "/"});
     argv.insert(argv.end(), {
                                 "--unshare-net",     // only a private loopback: no network (Unix sockets: SocketFilter)
                                 "--unshare-pid",     // bwrap's own init; when it dies, every process of the tool dies

@@ -23,9 +23,9 @@ struct SandboxRequest {
     // launcher puts its pipe in /tmp or /var/tmp, whichever is writable, and reads no setting
     // for it (only soffice.bin falls back to OSL_SOCKET_PATH); see officePipeFolder().
     std::optional<std::filesystem::path> pipeFolder;
-    // When given, the only paths visible (read-only) besides the system folders and the writable
-    // places; when absent, "/" is visible read-only.
-    std::optional<std::vector<std::filesystem::path>> readablePaths;
+    // Visible read-only besides the system folders, the working directory and the writable
+    // places; nothing else of the file system is.
+    std::vector<std::filesystem::path> readablePaths;
     int statusDescriptor = -1; // bwrap's --json-status-fd, -1 for none
     int filterDescriptor = -1; // bwrap's --seccomp (SocketFilter), -1 for none
 };
@@ -43,10 +43,11 @@ public:
     static std::string profile(const std::filesystem::path& writableRoot,
                                const std::optional<std::filesystem::path>& socketFolder);
 
-    // argv of the confined child, argv[0] being the sandbox program: a read-only view of "/", a
-    // private /dev and /proc, writes below the root (and the socket folder), no network, its own
-    // process namespace that dies with bwrap, a new session, no capabilities, and the socket filter
-    // that keeps it from Unix sockets outside (see SocketFilter).
+    // argv of the confined child, argv[0] being the sandbox program: a read-only view of the system
+    // folders, the readable paths and the working directory, a private /dev and /proc, writes only
+    // below the root (and the socket folder), no network, its own process namespace that dies with
+    // bwrap, a new session, no capabilities, and the socket filter that keeps it from Unix sockets
+    // outside (see SocketFilter).
     static std::vector<std::string> bubblewrapArguments(const SandboxRequest& request);
 
     // The tool's environment as NAME=VALUE texts: the host's entries in their order, then TMPDIR,

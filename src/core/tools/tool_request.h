@@ -28,11 +28,11 @@ struct ToolRequest {
     std::set<int> acceptedExitCodes{0};
     // The one folder the tool may write below; the working folder when absent.
     std::optional<std::filesystem::path> writableRoot{};
-    // When given, the tool sees only the system's own folders (/usr, /etc and the library
-    // folders), its program, these paths and its writable places: no home folders and no other
-    // documents. For a tool that a document could make read any file it names. When absent, the
-    // whole file system is visible, read-only.
-    std::optional<std::vector<std::filesystem::path>> readableOnly{};
+    // What the tool may read besides the system's own folders (/usr, /etc, the library folders),
+    // its program, the working folder and its writable places: the user's files it works on. No
+    // home folder and no other document is visible, so a file that names another file (a playlist,
+    // a concat list, an image reference, a document's resource) cannot make the tool read it.
+    std::vector<std::filesystem::path> readableOnly{};
 };
 
 } // namespace sorvane

@@ -29,18 +29,18 @@ fs::path newFolder(const fs::path& path)
 
 ToolInvocation listingInvocation(const fs::path& archive)
 {
-    return ToolInvocation("7zz", {"l", "-slt", "-ba", archive.string()}, archiveTimeout);
+    return ToolInvocation("7zz", {"l", "-slt", "-ba", "-spd", archive.string()}, archiveTimeout);
 }
 
 ToolInvocation extractionInvocation(const fs::path& archive, const fs::path& payload)
 {
-    return ToolInvocation("7zz", {"x", "-y", "-o" + payload.string(), archive.string()}, archiveTimeout);
+    return ToolInvocation("7zz", {"x", "-y", "-spd", "-o" + payload.string(), archive.string()}, archiveTimeout);
 }
 
 ToolInvocation zipInvocation(const fs::path& output, const fs::path& payload, const fs::path& workspace)
 {
     // "<payload>/." stores every entry, hidden ones included, relative to the payload folder.
-    ToolInvocation invocation("7zz", {"a", "-tzip", output.string(), (payload / ".").string()}, archiveTimeout);
+    ToolInvocation invocation("7zz", {"a", "-tzip", "-spd", output.string(), (payload / ".").string()}, archiveTimeout);
     invocation.writableRoot = workspace;
     return invocation;
 }
@@ -54,11 +54,12 @@ ToolInvocation tarInvocation(const std::string& target, const fs::path& output, 
 void archive(const fs::path& input, const std::string& target, const fs::path& output, const fs::path& workspace,
              CancellationToken& token)
 {
-    const auto listing = execute(listingInvocation(input), workspace, token);
+    ToolPaths names(workspace);
+    const auto listing = execute(listingInvocation(names(input)), names, token);
     checkListing(parseListing(std::string_view(reinterpret_cast<const char*>(listing.data()), listing.size())));
 
     const fs::path payload = newFolder(workspace / payloadFolderName);
-    execute(extractionInvocation(input, payload), workspace, token);
+    execute(extractionInvocation(names(input), names(payload)), names, token);
     checkExtracted(payload, token);
 
     if (const auto tar = innerTar(input, payload)) {
@@ -69,9 +70,9 @@ void archive(const fs::path& input, const std::string& target, const fs::path& o
         return;
     }
     if (target == "zip")
-        execute(zipInvocation(output, payload, workspace), workspace, token);
+        execute(zipInvocation(names(output), names(payload), workspace), names, token);
     else
-        execute(tarInvocation(target, output, payload), workspace, token);
+        execute(tarInvocation(target, names(output), names(payload)), names, token);
 }
 
 } // namespace sorvane::universal

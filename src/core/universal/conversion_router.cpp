@@ -15,7 +15,6 @@
 #include "core/universal/tool_operations.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 
 namespace sorvane::universal {
@@ -80,24 +79,6 @@ bool ocrOption(const channel::Map& options)
     return it == options.end() || !it->second.isBool() || it->second.asBool();
 }
 
-std::string base64(std::span<const std::uint8_t> bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        if (count > 1)
-            group |= std::uint32_t{bytes[i + 1]} << 8;
-        if (count > 2)
-            group |= bytes[i + 2];
-        for (std::size_t k = 0; k < 4; ++k)
-            text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-    }
-    return text;
-}
-
 // ---- Routes ------------------------------------------------------------------------------------
 
 Paths imageToPdf(const Conversion& c)
@@ -108,7 +89,7 @@ Paths imageToPdf(const Conversion& c)
 Paths imageToDocx(const Conversion& c)
 {
     const std::string text = recognize(normalizedImage(c), c.token);
-    document(text, c.output, "docx", c.workspace, c.token, false);
+    document(text, c.output, "docx", c.workspace, c.token, true);
     return {c.output};
 }
 
@@ -123,15 +104,18 @@ Paths pdfToPages(const Conversion& c)
     return native(pageAction(c.target), c.file.url, c, c.options);
 }
 
-// One slide per page: each page image embedded in a Markdown block that pandoc turns into a slide.
+// One slide per page: a Markdown block per page image that pandoc turns into a slide. The images
+// are referred to by name in the workspace, pandoc's working folder: embedded as data they would
+// make pandoc parse megabytes of text per page.
 Paths pdfToSlides(const Conversion& c)
 {
     const Paths pages = native("pdf_png", c.file.url, c);
     std::string markdown;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         c.token.check();
-        markdown += "# Page " + std::to_string(i + 1) + "\n\n![](data:image/png;base64," + base64(readBytes(pages[i])) +
-                    ")\n\n";
+        const std::string slide = "slide-" + std::to_string(i + 1) + ".png";
+        fs::rename(pages[i], c.workspace / slide);
+        markdown += "# Page " + std::to_string(i + 1) + "\n\n![](" + slide + ")\n\n";
     }
     document(markdown, c.output, "pptx", c.workspace, c.token, false);
     return {c.output};

@@ -2,8 +2,10 @@
 
 #include "core/formats/xml_escape.h"
 #include "core/universal/option_readers.h"
+#include "core/universal/text_files.h"
 
 #include <map>
+#include <optional>
 
 namespace sorvane::universal {
 namespace {
@@ -87,14 +89,22 @@ ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_vie
     // --sandbox keeps pandoc from reading files or fetching resources the document names. The
     // writers that assemble a package from pandoc's own data files cannot run sandboxed where those
     // files are installed beside pandoc rather than built into it (Debian's pandoc 2.17), so they
-    // run without it; the read view then keeps every other file of the user out of pandoc's reach.
-    std::vector<std::string> arguments{"--from=" + std::string(reader), "--to=" + writer(target), input.string(), "-o",
-                                       output.string()};
+    // run without it; the read view of every tool run then keeps the user's other files out of
+    // pandoc's reach.
+    std::vector<std::string> arguments{"--from=" + std::string(reader), "--to=" + writer(target)};
+    // Text formats are written as whole documents: RTF with its header, HTML with its head and
+    // character set. Without it pandoc writes a fragment that no reader opens as a document.
+    if (writesWholeDocument(target))
+        arguments.push_back("--standalone");
+    arguments.insert(arguments.end(), {input.string(), "-o", output.string()});
     if (!writesPackage(target))
         arguments.insert(arguments.begin(), "--sandbox");
-    ToolInvocation pandoc("pandoc", std::move(arguments), pandocTimeout);
-    pandoc.readableOnly = std::vector<std::filesystem::path>{input};
-    return pandoc;
+    return ToolInvocation("pandoc", std::move(arguments), pandocTimeout);
+}
+
+bool writesWholeDocument(std::string_view target)
+{
+    return target == "rtf" || target == "html";
 }
 
 bool writesPackage(std::string_view target)
@@ -110,6 +120,17 @@ std::string officeFilter(std::string_view target)
         {"csv", "csv:Text - txt - csv (StarCalc):44,34,76,1"},
     };
     return lookup(filters, target, target);
+}
+
+std::optional<std::string> officeInputFilter(std::string_view extension)
+{
+    // The same text import as the filters above: comma or tab, quotes, UTF-8, from the first line.
+    // Without it the office engine guesses the character set and reads UTF-8 as a legacy one.
+    if (extension == "csv")
+        return "--infilter=Text - txt - csv (StarCalc):44,34,76,1";
+    if (extension == "tsv")
+        return "--infilter=Text - txt - csv (StarCalc):9,34,76,1";
+    return std::nullopt;
 }
 
 std::string officeResultExtension(std::string_view target)
@@ -138,11 +159,13 @@ std::string fileUrl(const std::filesystem::path& path)
 ToolInvocation officeInvocation(const std::filesystem::path& input, std::string_view target,
                                 const std::filesystem::path& officeFolder, const std::filesystem::path& profile)
 {
-    return ToolInvocation("soffice",
-                          {"-env:UserInstallation=" + fileUrl(profile), "--headless", "--nologo", "--nodefault",
-                           "--norestore", "--convert-to", officeFilter(target), "--outdir", officeFolder.string(),
-                           input.string()},
-                          officeTimeout);
+    std::vector<std::string> arguments{"-env:UserInstallation=" + fileUrl(profile), "--headless", "--nologo",
+                                       "--nodefault", "--norestore"};
+    if (auto filter = officeInputFilter(lowerExtension(input)))
+        arguments.push_back(std::move(*filter));
+    arguments.insert(arguments.end(),
+                     {"--convert-to", officeFilter(target), "--outdir", officeFolder.string(), input.string()});
+    return ToolInvocation("soffice", std::move(arguments), officeTimeout);
 }
 
 AppleExport appleExport(std::string_view extension, std::string_view target, const std::filesystem::path& output,

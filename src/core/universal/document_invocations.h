@@ -3,6 +3,7 @@
 #include "core/universal/tool_invocation.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ ToolInvocation pandocWrite(const std::filesystem::path& source, const std::files
 ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
                              const std::filesystem::path& output, std::string_view target);
 
+// Whether pandoc must be asked for a whole document rather than a fragment (rtf, html).
+bool writesWholeDocument(std::string_view target);
+
 // Whether pandoc builds the target from its own data files (docx, pptx, odt, epub), which it cannot
 // read in its sandbox mode unless they are built into it.
 bool writesPackage(std::string_view target);
@@ -41,9 +45,12 @@ bool writesPackage(std::string_view target);
 // soffice's conversion filter and the extension of the file it writes for a target.
 std::string officeFilter(std::string_view target);
 std::string officeResultExtension(std::string_view target);
+// The text import options of a csv or tsv input (by its lower-cased extension), nothing otherwise.
+std::optional<std::string> officeInputFilter(std::string_view extension);
 // The file URL of a local path, each byte outside the unreserved set and "/" percent-encoded.
 std::string fileUrl(const std::filesystem::path& path);
-// soffice converting the input into the office folder with the profile at `profile`.
+// soffice converting the input into the office folder with the profile at `profile`; a csv or tsv
+// input is imported with its separator as UTF-8.
 ToolInvocation officeInvocation(const std::filesystem::path& input, std::string_view target,
                                 const std::filesystem::path& officeFolder, const std::filesystem::path& profile);
 

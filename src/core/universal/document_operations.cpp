@@ -44,13 +44,16 @@ void document(const std::string& text, const std::filesystem::path& output, cons
         return writeText(output, plainHtml(text));
     std::filesystem::path source = uniqueFile(workspace, "document-", ".md");
     writeText(source, markdownSource(text, plain));
-    execute(pandocWrite(source, output, format), workspace, token);
+    ToolPaths names(workspace);
+    execute(pandocWrite(names(source), names(output), format), names, token);
 }
 
 void convertDocument(const FileInfo& file, const std::string& target, const std::filesystem::path& output,
                      const std::filesystem::path& workspace, CancellationToken& token)
 {
-    execute(pandocConvert(file.url, conversionReader(lowerExtension(file.url)), output, target), workspace, token);
+    ToolPaths names(workspace);
+    execute(pandocConvert(names(file.url), conversionReader(lowerExtension(file.url)), names(output), target), names,
+            token);
 }
 
 std::string readText(const FileInfo& file, const std::filesystem::path& workspace, CancellationToken& token)
@@ -67,7 +70,8 @@ std::string readText(const FileInfo& file, const std::filesystem::path& workspac
     if (extension == "textclipping")
         return clippingText(file.url);
     std::filesystem::path extracted = uniqueFile(workspace, "extracted-", ".txt");
-    execute(pandocConvert(file.url, textReader(extension), extracted, "plain"), workspace, token);
+    ToolPaths names(workspace);
+    execute(pandocConvert(names(file.url), textReader(extension), names(extracted), "plain"), names, token);
     return readUtf8(extracted);
 }
 
@@ -76,8 +80,11 @@ void office(const std::filesystem::path& input, const std::string& target, const
 {
     std::filesystem::path folder = workspace / ("office-" + Uuid::random().text());
     makeFolder(folder);
-    execute(officeInvocation(input, target, folder, officeProfile(workspace)), workspace, token);
-    std::filesystem::path result = folder / (input.stem().string() + "." + officeResultExtension(target));
+    ToolPaths names(workspace);
+    const std::filesystem::path named = names(input);
+    execute(officeInvocation(named, target, names(folder), officeProfile(workspace)), names, token);
+    // The office engine names its result after the name it was given.
+    std::filesystem::path result = folder / (named.stem().string() + "." + officeResultExtension(target));
     std::error_code error;
     if (!std::filesystem::exists(result, error))
         throw ConversionFailure::message(officeExportText);

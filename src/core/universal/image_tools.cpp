@@ -36,7 +36,8 @@ void image(const std::filesystem::path& input, const std::filesystem::path& outp
            const std::vector<std::string>& arguments, const channel::Map& options,
            const std::filesystem::path& workspace, CancellationToken& token)
 {
-    execute(imageInvocation(input, output, arguments, options, workspace), workspace, token);
+    ToolPaths names(workspace);
+    execute(imageInvocation(names(input), names(output), arguments, options, workspace), names, token);
 }
 
 std::filesystem::path normalizedImage(const std::filesystem::path& input, const std::filesystem::path& workspace,

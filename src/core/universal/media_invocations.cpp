@@ -215,10 +215,15 @@ MediaFacts mediaFacts(const nlohmann::json& description)
     return facts;
 }
 
+std::string ffmpegInput(const std::filesystem::path& input)
+{
+    return "file:" + input.string();
+}
+
 std::vector<std::string> mediaPrefix(const std::filesystem::path& input)
 {
-    return {"-hide_banner",        "-loglevel", "error", "-nostdin",    "-y",
-            "-protocol_whitelist", "file,pipe", "-i",    input.string()};
+    return {"-hide_banner",        "-loglevel", "error", "-nostdin",        "-y",
+            "-protocol_whitelist", "file,pipe", "-i",    ffmpegInput(input)};
 }
 
 double mediaQuality(const channel::Map& options)
@@ -333,7 +338,7 @@ std::string joinList(const std::vector<std::string>& clipNames)
 ToolInvocation concatInvocation(const std::filesystem::path& list, const std::filesystem::path& output)
 {
     return ffmpeg({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "concat", "-safe", "1", "-i",
-                   list.string(), "-c", "copy", output.string()},
+                   ffmpegInput(list), "-c", "copy", output.string()},
                   mediaTimeout);
 }
 

@@ -27,6 +27,10 @@ struct MediaFacts {
 
 MediaFacts mediaFacts(const nlohmann::json& description);
 
+// An input as ffmpeg must be given it to read it as a file name: with the "file:" protocol, so
+// that a colon in it never names another protocol.
+std::string ffmpegInput(const std::filesystem::path& input);
+
 // The common start of every single-input ffmpeg command.
 std::vector<std::string> mediaPrefix(const std::filesystem::path& input);
 

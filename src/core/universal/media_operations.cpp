@@ -36,7 +36,8 @@ void media(const FileInfo& file, const std::string& target, const std::optional<
            CancellationToken& token)
 {
     MediaFacts facts = probedFacts(file.url, workspace, token);
-    execute(mediaInvocation(MediaRequest{file.url, target, tool, output}, facts, options), workspace, token);
+    ToolPaths names(workspace);
+    execute(mediaInvocation(MediaRequest{names(file.url), target, tool, names(output)}, facts, options), names, token);
 }
 
 std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,
@@ -56,7 +57,8 @@ std::vector<std::filesystem::path> split(const FileInfo& file, const std::filesy
 {
     std::filesystem::path segments = workspace / "segments";
     std::filesystem::create_directory(segments);
-    execute(splitInvocation(file.url, segments, options), workspace, token);
+    ToolPaths names(workspace);
+    execute(splitInvocation(names(file.url), names(segments), options), names, token);
     std::vector<std::filesystem::path> results;
     for (const auto& entry : std::filesystem::directory_iterator(segments))
         results.push_back(entry.path());
@@ -87,7 +89,10 @@ std::vector<std::filesystem::path> collage(const std::vector<FileInfo>& files, c
     for (const FileInfo& file : files)
         images.push_back(normalizedImage(file.url, workspace, token));
     std::filesystem::path output = workspace / "result-collage.png";
-    execute(collageInvocation(images, output), workspace, token);
+    ToolPaths names(workspace);
+    for (auto& image : images)
+        image = names(image);
+    execute(collageInvocation(images, names(output)), names, token);
     return {output};
 }
 
@@ -103,13 +108,15 @@ std::vector<std::filesystem::path> join(const std::vector<FileInfo>& files, cons
         // The first video was probed for the frame already; its answer does not change.
         MediaFacts facts = i == 0 ? first : probedFacts(files[i].url, workspace, token);
         std::string clip = "clip-" + std::to_string(i) + ".mp4";
-        execute(joinClipInvocation(files[i].url, workspace / clip, frame, facts.hasAudio), workspace, token);
+        ToolPaths names(workspace);
+        execute(joinClipInvocation(names(files[i].url), names(workspace / clip), frame, facts.hasAudio), names, token);
         clips.push_back(clip);
     }
     std::filesystem::path list = workspace / "join.txt";
     writeText(list, joinList(clips));
     std::filesystem::path output = workspace / "result-joined.mp4";
-    execute(concatInvocation(list, output), workspace, token);
+    ToolPaths names(workspace);
+    execute(concatInvocation(names(list), names(output)), names, token);
     return {output};
 }
 

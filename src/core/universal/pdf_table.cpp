@@ -36,18 +36,35 @@ bool sameColumns(const TableRow& row, const TableRow& anchor)
 std::vector<TextLine> textLines(const std::vector<PdfCharacter>& characters)
 {
     std::vector<TextLine> lines;
+    // The line that took the character just before, while that one was kept.
+    std::optional<std::size_t> previousLine;
     for (const PdfCharacter& character : characters) {
         const PdfRect& rect = character.bounds;
-        if (isWhiteSpace(character.codePoint) || !(rect.width > 0) || !(rect.height > 0))
+        if (isWhiteSpace(character.codePoint) || !(rect.height > 0)) {
+            previousLine.reset();
             continue;
+        }
+        if (!(rect.width > 0)) {
+            // A letter of a ligature after its first (MuPDF splits "ffi" into f, f, i and gives the
+            // glyph's width to the first): it goes with the letter before it, where that one stands.
+            if (previousLine) {
+                const PdfRect& base = lines[*previousLine].back().bounds;
+                lines[*previousLine].push_back(
+                    PdfCharacter{character.codePoint, PdfRect{base.x, rect.y, 0, rect.height}});
+            }
+            continue;
+        }
         const double tolerance = std::max(lineToleranceFactor * rect.height, minimumLineTolerance);
         const auto match = std::find_if(lines.rbegin(), lines.rend(), [&](const TextLine& line) {
             return std::abs(line.front().bounds.midY() - rect.midY()) < tolerance;
         });
-        if (match != lines.rend())
+        if (match != lines.rend()) {
             match->push_back(character);
-        else
+            previousLine = static_cast<std::size_t>(lines.rend() - match) - 1;
+        } else {
             lines.push_back({character});
+            previousLine = lines.size() - 1;
+        }
     }
     return lines;
 }
@@ -56,24 +73,31 @@ std::optional<TableRow> tableRow(TextLine line)
 {
     if (line.empty())
         return std::nullopt;
+    // Stable: a ligature's later letters share their first letter's left edge and stay behind it.
     std::stable_sort(line.begin(), line.end(),
                      [](const PdfCharacter& a, const PdfCharacter& b) { return a.bounds.minX() < b.bounds.minX(); });
     TableRow row;
     std::string cell;
     appendUtf8(cell, line.front().codePoint);
     row.columns.push_back(line.front().bounds.minX());
+    // The last character with a width: the gaps are measured from it.
+    const PdfRect* previous = &line.front().bounds;
     for (std::size_t i = 1; i < line.size(); ++i) {
-        const PdfRect& previous = line[i - 1].bounds;
         const PdfRect& current = line[i].bounds;
-        const double gap = current.minX() - previous.maxX();
-        if (gap > std::max(cellGapFactor * previous.height, minimumCellGap)) {
+        if (!(current.width > 0)) {
+            appendUtf8(cell, line[i].codePoint); // a ligature's later letter
+            continue;
+        }
+        const double gap = current.minX() - previous->maxX();
+        if (gap > std::max(cellGapFactor * previous->height, minimumCellGap)) {
             row.values.push_back(std::move(cell));
             cell.clear();
             row.columns.push_back(current.minX());
-        } else if (gap > spaceGapFactor * previous.height) {
+        } else if (gap > spaceGapFactor * previous->height) {
             cell += ' ';
         }
         appendUtf8(cell, line[i].codePoint);
+        previous = &current;
     }
     row.values.push_back(std::move(cell));
     if (row.values.size() < 2)

@@ -34,8 +34,9 @@ struct TableRow {
     std::vector<double> columns;
 };
 
-// Groups a page's characters into lines. White space and characters without a positive width
-// and height are left out. A character joins the most recently created line whose first
+// Groups a page's characters into lines. White space and characters without a positive height are
+// left out. A character without a width right after a kept one is a later letter of a ligature:
+// it joins that character's line at its left edge. Any other character joins the most recently created line whose first
 // character's vertical middle lies less than max(0.35 x its height, 2.0) points from its own,
 // else it starts a new line.
 std::vector<TextLine> textLines(const std::vector<PdfCharacter>& characters);

@@ -2,6 +2,8 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
+#include "core/platform/rich_text.h"
+#include "core/universal/media_invocations.h"
 #include "core/universal/text_files.h"
 
 #include <nlohmann/json.hpp>
@@ -42,13 +44,14 @@ ToolInvocation probeInvocation(const fs::path& file)
 {
     return ToolInvocation("ffprobe",
                           {"-v", "error", "-protocol_whitelist", "file,pipe", "-show_format", "-show_streams", "-of",
-                           "json", file.string()},
+                           "json", ffmpegInput(file)},
                           probeTimeout);
 }
 
 nlohmann::json probe(const fs::path& file, const fs::path& workspace, CancellationToken& token)
 {
-    const auto output = execute(probeInvocation(file), workspace, token);
+    ToolPaths names(workspace);
+    const auto output = execute(probeInvocation(names(file)), names, token);
     nlohmann::json description = nlohmann::json::parse(output.begin(), output.end());
     if (!description.is_object())
         return nlohmann::json::object();
@@ -63,7 +66,7 @@ std::optional<ToolInvocation> checkInvocation(const fs::path& file)
     if (isOneOf(extension, images))
         return ToolInvocation("magick", {"identify", file.string()}, checkTimeout);
     if (isOneOf(extension, archives))
-        return ToolInvocation("7zz", {"t", file.string()}, checkTimeout);
+        return ToolInvocation("7zz", {"t", "-spd", file.string()}, checkTimeout);
     return std::nullopt;
 }
 
@@ -77,8 +80,14 @@ void verify(const fs::path& file, const fs::path& workspace, CancellationToken& 
     } else if (extension == "json") {
         const auto bytes = readBytes(file);
         [[maybe_unused]] const auto document = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } else if (const auto check = checkInvocation(file)) {
-        execute(*check, workspace, token);
+    } else if (extension == "rtf") {
+        // Read back as the engine reads RTF: a fragment without the RTF header fails here.
+        const auto bytes = readBytes(file);
+        plainTextFromRtf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+        ToolPaths names(workspace);
+        if (const auto check = checkInvocation(names(file)))
+            execute(*check, names, token);
     }
 }
 

@@ -31,7 +31,8 @@ nlohmann::json probe(const std::filesystem::path& file, const std::filesystem::p
 std::optional<ToolInvocation> checkInvocation(const std::filesystem::path& file);
 
 // Checks that a result reads back in the format its extension names: PDFs open under the engine's
-// rules, media files have at least one stream, JSON parses, the others pass their tool's check;
+// rules, media files have at least one stream, JSON parses, RTF reads with the engine's own RTF
+// reader, the others pass their tool's check;
 // other extensions are not checked. Throws that check's failure.
 void verify(const std::filesystem::path& file, const std::filesystem::path& workspace, CancellationToken& token);
 

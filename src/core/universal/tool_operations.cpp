@@ -25,12 +25,13 @@ std::filesystem::path compressPdf(const std::filesystem::path& pdf, const std::f
                                   CancellationToken& token)
 {
     std::filesystem::path output = workspace / "result-compressed.pdf";
-    ToolInvocation qpdf(
-        "qpdf",
-        {"--object-streams=generate", "--recompress-flate", "--compression-level=9", pdf.string(), output.string()},
-        120);
+    ToolPaths names(workspace);
+    ToolInvocation qpdf("qpdf",
+                        {"--object-streams=generate", "--recompress-flate", "--compression-level=9",
+                         names(pdf).string(), names(output).string()},
+                        120);
     qpdf.accepted = {0, 3}; // 3: written with warnings
-    execute(qpdf, workspace, token);
+    execute(qpdf, names, token);
     return output;
 }
 

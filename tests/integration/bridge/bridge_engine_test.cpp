@@ -41,7 +41,8 @@ TEST_F(BridgeWithEngine, AFolderAmongThreeIsCountedWithItsText)
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0]["name"], Value("notes.md"));
     EXPECT_EQ(files[1]["name"], Value("Relatório.final.csv"));
-    EXPECT_EQ(resolved["message"], Value("1 file(s) unavailable. Folders and unavailable files are not supported."));
+    EXPECT_EQ(resolved["message"],
+              Value("1 file(s) unavailable. Folder: Folders and unavailable files are not supported."));
     EXPECT_FALSE(resolved["formats"].asList().empty());
 }
 
@@ -53,7 +54,8 @@ TEST_F(BridgeWithEngine, EveryFileFailingLeavesOnlyTheMessage)
     EXPECT_TRUE(resolved["files"].asList().empty());
     EXPECT_TRUE(resolved["formats"].asList().empty());
     EXPECT_TRUE(resolved["tools"].asList().empty());
-    EXPECT_EQ(resolved["message"], Value("2 file(s) unavailable. Folders and unavailable files are not supported."));
+    EXPECT_EQ(resolved["message"],
+              Value("2 file(s) unavailable. Folder: Folders and unavailable files are not supported."));
 }
 
 // A PDF of `count` letter pages reading "Page 1", "Page 2", ...: large enough that rendering each

@@ -133,7 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "pdf", "3 pages · PDF", ""},
         InspectionRow{"DamagedPdf", [](const TempFolder& f) { return file(f, "broken.pdf", "%PDF-1.7\ngarbage"); }, "",
-                      "", "This PDF is damaged or unreadable."}),
+                      "", "This PDF is damaged or unreadable."},
+        InspectionRow{"PdfCutShort",
+                      [](const TempFolder& f) {
+                          // Two pages whose page tree comes last: cut before it, as a download
+                          // that stopped early leaves it, the pages have nothing that holds them.
+                          const auto whole = rawPdfBytes({"<< /Type /Catalog /Pages 4 0 R >>",
+                                                          "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 200 200] >>",
+                                                          "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 200 200] >>",
+                                                          "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>"},
+                                                         "/Root 1 0 R");
+                          const std::string text(whole.begin(), whole.end());
+                          return writeFile(f / "cut.pdf", std::string_view(text).substr(0, text.find("4 0 obj")));
+                      },
+                      "", "", "This PDF is damaged or unreadable."},
+        InspectionRow{"NoPagesYetSound",
+                      [](const TempFolder& f) {
+                          return writeFile(f / "empty.pdf", rawPdfBytes({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                                         "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                                                        "/Root 1 0 R"));
+                      },
+                      "", "", pagesText}),
     test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(

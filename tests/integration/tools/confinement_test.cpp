@@ -14,6 +14,7 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
+#include "support/run_program.h"
 #include "tool_test_support.h"
 
 namespace sorvane {
@@ -201,8 +202,12 @@ TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
               "mount -o remount,rw / 2>/dev/null; mount -o remount,rw \"$1\" 2>/dev/null\n"
               "echo again > \"$1/after-remount.txt\" || echo REMOUNT-DENIED\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run(
-        {.tool = "writer", .arguments = {outside.string(), marker}, .workingFolder = work_, .timeout = 30}, token_));
+    const auto log = text(LocalToolchain::run({.tool = "writer",
+                                               .arguments = {outside.string(), marker},
+                                               .workingFolder = work_,
+                                               .timeout = 30,
+                                               .readableOnly = {outside}},
+                                              token_));
     for (const char* line : {"INSIDE-OK", "DEEP-OK", "DEVNULL-OK", "OUTSIDE-DENIED", "TMP-DENIED", "REMOUNT-DENIED"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
     EXPECT_NE(log.find("Read-only file system"), std::string::npos) << log;
@@ -213,29 +218,78 @@ TEST_F(Sandbox, WritesOnlyBelowTheRootAndToDevNull)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/tmp") / marker));
 }
 
-TEST_F(Sandbox, ReadableOnlyHidesEverythingButTheSystemAndTheListedPaths)
+TEST_F(Sandbox, EveryRunSeesOnlyTheSystemItsFilesAndTheWorkingFolder)
 {
     const auto documents = folder_.folder("documents");
     test::writeFile(documents / "listed.txt", "listed\n");
     test::writeFile(documents / "secret.txt", "secret\n");
     writeTool(bin_, "reader",
-              "cat \"$1/listed.txt\" && echo LISTED-OK\n"
+              "cat \"$1/listed.txt\" 2>/dev/null && echo LISTED-OK\n"
               "cat \"$1/secret.txt\" 2>/dev/null || echo SECRET-HIDDEN\n"
               "ls /usr/bin/env >/dev/null && echo SYSTEM-OK\n"
               "ls \"$HOME\" >/dev/null 2>&1 && [ \"$HOME\" != / ] && echo HOME-VISIBLE\n"
+              "mkdir /made 2>/dev/null && echo ROOT-WRITABLE\n"
               "echo made > made.txt && echo WRITE-OK\n");
     const ToolSearchOverride override({bin_});
-    const auto log = text(LocalToolchain::run({.tool = "reader",
-                                               .arguments = {documents.string()},
-                                               .workingFolder = work_,
-                                               .timeout = 30,
-                                               .readableOnly = std::vector{documents / "listed.txt"}},
-                                              token_));
-    for (const char* line : {"listed", "LISTED-OK", "SECRET-HIDDEN", "SYSTEM-OK", "WRITE-OK"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
-    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
-    EXPECT_EQ(log.find("HOME-VISIBLE"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::exists(work_ / "made.txt"));
+    // Without a listed file the tool still sees only the system and its working folder.
+    for (const bool listed : {false, true}) {
+        std::vector<std::filesystem::path> readable;
+        if (listed)
+            readable.push_back(documents / "listed.txt");
+        const auto log = text(LocalToolchain::run({.tool = "reader",
+                                                   .arguments = {documents.string()},
+                                                   .workingFolder = work_,
+                                                   .timeout = 30,
+                                                   .readableOnly = readable},
+                                                  token_));
+        for (const char* line : {"SECRET-HIDDEN", "SYSTEM-OK", "WRITE-OK"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
+        EXPECT_EQ(log.find("LISTED-OK") != std::string::npos, listed) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+        EXPECT_EQ(log.find("HOME-VISIBLE"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ROOT-WRITABLE"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(work_ / "made.txt"));
+    }
+}
+
+// A file that names another file (an ffmpeg concat list, an image that embeds a picture by its
+// path) cannot bring a file outside the run's view into the result.
+TEST_F(Sandbox, ACraftedReferenceCannotCopyAPrivateFileIntoAResult)
+{
+    const auto privateFolder = folder_.folder("private");
+    const auto secretSound = privateFolder / "secret.wav";
+    const auto made = test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                        "-i", "sine=frequency=440:duration=1", secretSound.string()});
+    ASSERT_EQ(made.exit, 0) << made.err;
+    const auto secretPicture = test::makeImage(privateFolder / "secret.png", 20, 20, 3, 200);
+    test::writeFile(work_ / "list.ffconcat", "ffconcat version 1.0\nfile '" + secretSound.string() + "'\n");
+    test::writeFile(work_ / "picture.svg",
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                    "width=\"20\" height=\"20\"><rect width=\"20\" height=\"20\" fill=\"black\"/><image width=\"20\" "
+                    "height=\"20\" xlink:href=\"" +
+                        secretPicture.string() + "\"/></svg>");
+
+    EXPECT_THROW(LocalToolchain::run({.tool = "ffmpeg",
+                                      .arguments = {"-nostdin", "-y", "-f", "concat", "-safe", "0", "-i",
+                                                    "list.ffconcat", "-c", "copy", "copied.wav"},
+                                      .workingFolder = work_,
+                                      .timeout = 60},
+                                     token_),
+                 ConversionFailure);
+    EXPECT_FALSE(std::filesystem::exists(work_ / "copied.wav") && std::filesystem::file_size(work_ / "copied.wav") > 0);
+
+    // ImageMagick draws what it can of the picture; the private one is not among it.
+    try {
+        LocalToolchain::run(
+            {.tool = "magick", .arguments = {"picture.svg", "drawn.png"}, .workingFolder = work_, .timeout = 60},
+            token_);
+    } catch (const ConversionFailure&) {
+    }
+    if (std::filesystem::exists(work_ / "drawn.png")) {
+        const auto pixel = test::runProgram(
+            {"convert", (work_ / "drawn.png").string(), "-format", "%[fx:int(255*p{10,10}.r)]", "info:"});
+        EXPECT_EQ(pixel.out, "0") << "the private picture was drawn into the result";
+    }
 }
 
 TEST_F(Sandbox, WritableRootOtherThanTheWorkingDirectory)
@@ -272,8 +326,9 @@ TEST_F(Sandbox, RootBehindASymbolicLinkIsResolved)
     std::filesystem::create_directory_symlink(real, link);
     writeTool(bin_, "writer", "echo made > \"$1/made.txt\" && echo OK\n");
     const ToolSearchOverride override({bin_});
+    // The tool's view holds the folder itself; the link that led to it is not part of it.
     const auto log = text(LocalToolchain::run(
-        {.tool = "writer", .arguments = {link.string()}, .workingFolder = work_, .timeout = 30, .writableRoot = link},
+        {.tool = "writer", .arguments = {real.string()}, .workingFolder = work_, .timeout = 30, .writableRoot = link},
         token_));
     EXPECT_NE(log.find("OK"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(real / "made.txt"));

@@ -1,5 +1,8 @@
 #include "core/platform/pdf_document.h"
+#include "core/platform/rich_text.h"
+#include "core/universal/conversion_router.h"
 #include "core/universal/document_operations.h"
+#include "core/universal/result_checks.h"
 #include "operation_fixtures.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
@@ -113,6 +116,64 @@ TEST_F(Documents, ADocumentCannotPullOtherFilesIntoItsResult)
     }
     convertDocument(page, "html", workspace / "page.html", workspace.path(), token);
     EXPECT_EQ(test::readText(workspace / "page.html").find("data:"), std::string::npos);
+}
+
+TEST_F(Documents, RecognisedTextOfAnImageBecomesPlainWordText)
+{
+    const fs::path image = sources / "note.png";
+    const auto drawn = test::runProgram({"convert", "-size", "1300x330", "xc:white", "-fill", "black", "-font",
+                                         "DejaVu-Sans", "-pointsize", "56", "-annotate", "+30+80",
+                                         "Use snake_case here\n- not a bullet\nTotal: 5 * 3 * 2", image.string()});
+    ASSERT_EQ(drawn.exit, 0) << drawn.err;
+    const auto results = convert(fileOf(image, "image"), "docx", workspace.path(), {}, token);
+    ASSERT_EQ(results.size(), 1u);
+    // Read as Markdown, the dash would start a list, the asterisks emphasis and the three lines
+    // one paragraph.
+    const std::string text = plainTextOf(results[0]);
+    EXPECT_NE(text.find("snake_case"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n- not a bullet\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("5 * 3 * 2"), std::string::npos) << text;
+}
+
+TEST_F(Documents, RtfAndHtmlResultsAreWholeDocumentsThatReadBack)
+{
+    const fs::path markdown = test::writeFile(sources / "Plan.md", "# Plan\n\nCaf\xC3\xA9 opens at nine.\n");
+    auto made = test::runProgram({"pandoc", markdown.string(), "-o", (sources / "Plan.docx").string()});
+    ASSERT_EQ(made.exit, 0) << made.err;
+    const FileInfo word = fileOf(sources / "Plan.docx", "document");
+
+    convertDocument(word, "rtf", workspace / "result.rtf", workspace.path(), token);
+    const std::string rtf = test::readText(workspace / "result.rtf");
+    EXPECT_TRUE(rtf.starts_with("{\\rtf1")) << rtf.substr(0, 80);
+    EXPECT_NE(plainTextFromRtf(rtf).find("Caf\xC3\xA9 opens at nine."), std::string::npos);
+    EXPECT_EQ(failureOf([&] { verify(workspace / "result.rtf", workspace.path(), token); }), "no failure");
+
+    convertDocument(word, "html", workspace / "result.html", workspace.path(), token);
+    const std::string html = test::readText(workspace / "result.html");
+    EXPECT_NE(html.find("<html"), std::string::npos) << html;
+    EXPECT_NE(html.find("charset=\"utf-8\""), std::string::npos) << html;
+    EXPECT_NE(html.find("<title>Plan</title>"), std::string::npos) << html;
+}
+
+TEST_F(Documents, AnRtfFragmentFailsTheResultCheck)
+{
+    test::writeFile(workspace / "result.rtf", "{\\pard \\ql Hello\\par}\n");
+    EXPECT_EQ(failureOf([&] { verify(workspace / "result.rtf", workspace.path(), token); }),
+              "This RTF document is damaged or unreadable. Open it in a word processor and save a new copy first.");
+}
+
+TEST_F(Documents, SlidesReferToTheirPageImagesByName)
+{
+    const fs::path pdf = test::makeNumberedPdf(sources / "deck.pdf", 3);
+    const auto results = convert(fileOf(pdf, "pdf"), "pptx", workspace.path(), {}, token);
+    ASSERT_EQ(results.size(), 1u);
+    // The Markdown names each page image; embedding them as data made pandoc crawl.
+    EXPECT_EQ(markdownHandedToPandoc(),
+              "# Page 1\n\n![](slide-1.png)\n\n# Page 2\n\n![](slide-2.png)\n\n# Page 3\n\n![](slide-3.png)\n\n");
+    const auto listing = test::runProgram({"unzip", "-Z1", results[0].string()});
+    ASSERT_EQ(listing.exit, 0) << listing.err;
+    for (const char* entry : {"ppt/slides/slide3.xml", "ppt/media/image1.png", "ppt/media/image3.png"})
+        EXPECT_NE(listing.out.find(entry), std::string::npos) << entry << " missing from\n" << listing.out;
 }
 
 TEST_F(Documents, ScannedPdfNeedsRecognition)

@@ -57,6 +57,23 @@ TEST_F(Office, SpreadsheetToTsvUsesTheTabFilterAndPicksUpTheCsvFile)
     EXPECT_EQ(test::readText(results / "result.tsv"), "\"Name\"\t\"Amount\"\n\"Tea\"\t\"3,50\"\n");
 }
 
+TEST_F(Office, DelimitedTextKeepsItsLettersInOdsAndPdf)
+{
+    const fs::path csv = test::writeFile(sources / "cities.csv", "City,Count\nZ\xC3\xBCrich,2\n");
+    office(csv, "ods", results / "result.ods", workspace(), token);
+    const auto content = test::runProgram({"unzip", "-p", (results / "result.ods").string(), "content.xml"});
+    ASSERT_EQ(content.exit, 0) << content.err;
+    EXPECT_NE(content.out.find("Z\xC3\xBCrich"), std::string::npos) << content.out;
+
+    const fs::path tsv = test::writeFile(sources / "cities.tsv", "City\tCount\nZ\xC3\xBCrich\t2\n");
+    office(tsv, "pdf", results / "result.pdf", workspace(), token);
+    auto pdf = PdfDocument::open(results / "result.pdf");
+    ASSERT_TRUE(pdf);
+    const std::string text = pdf->page(0)->text();
+    EXPECT_NE(text.find("Z\xC3\xBCrich"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Z\xC3\xBCrich\t2"), std::string::npos) << "the tab was not read as a separator";
+}
+
 TEST_F(Office, EncryptedFileIsReportedAsNotExportable)
 {
     // A spreadsheet saved by LibreOffice with the password "secret" (tests/fixtures/office).

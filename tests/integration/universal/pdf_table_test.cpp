@@ -60,6 +60,39 @@ TEST(PdfTable, AlignedColumnsGiveTheirRows)
     EXPECT_EQ(pdfTable(pdf, token), expected);
 }
 
+// A page in 11-point Helvetica whose codes 1 to 4 draw the ligature glyphs fi, fl, ff and ffi.
+fs::path makeLigaturePdf(const fs::path& path, const std::vector<PlacedText>& texts)
+{
+    std::ostringstream content;
+    for (const auto& text : texts)
+        content << "BT /F1 11 Tf " << text.x << ' ' << text.y << " Td (" << text.text << ") Tj ET\n";
+    return test::writeFile(
+        path, test::rawPdfBytes({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 "
+                                 "R >> >> /Contents 5 0 R >>",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+                                 "/BaseEncoding /WinAnsiEncoding /Differences [1 /fi /fl /ff /ffi] >> >>",
+                                 test::pdfStream("", content.str())},
+                                "/Root 1 0 R"));
+}
+
+TEST(PdfTable, LigaturesKeepAllTheirLetters)
+{
+    test::TempFolder folder;
+    const fs::path pdf = makeLigaturePdf(folder / "crew.pdf", {{50, 740, "Name"},
+                                                               {200, 740, "Role"},
+                                                               {50, 720, "Ann"},
+                                                               {200, 720, "\\001rst o\\004cer"},
+                                                               {50, 700, "Bo"},
+                                                               {200, 700, "\\002u\\003y \\001le clerk"},
+                                                               {50, 680, "Cy"},
+                                                               {200, 680, "sta\\003"}});
+    CancellationToken token;
+    const UniversalFormats::Table expected{
+        {"Name", "Role"}, {"Ann", "first officer"}, {"Bo", "fluffy file clerk"}, {"Cy", "staff"}};
+    EXPECT_EQ(pdfTable(pdf, token), expected);
+}
+
 TEST(PdfTable, ASingleAlignedRowIsNoTable)
 {
     test::TempFolder folder;

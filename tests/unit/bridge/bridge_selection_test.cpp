@@ -59,7 +59,8 @@ TEST_F(BridgeSelection, FailedFilesAreCountedInTheMessage)
     auto last = eventsOfType("selectionResolved").back();
     ASSERT_EQ(last["files"].asList().size(), 2u);
     EXPECT_EQ(last["files"].asList()[1]["path"], Value("/tmp/b.txt"));
-    EXPECT_EQ(last["message"], Value("1 file(s) unavailable. Folders and unavailable files are not supported."));
+    EXPECT_EQ(last["message"],
+              Value("1 file(s) unavailable. folder: Folders and unavailable files are not supported."));
 }
 
 TEST_F(BridgeSelection, ANewerDropSupersedesAnInspectionInProgress)

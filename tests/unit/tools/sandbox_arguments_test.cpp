@@ -76,36 +76,66 @@ SandboxRequest request()
     return r;
 }
 
+using Argv = std::vector<std::string>;
+
+Argv joined(std::initializer_list<Argv> parts)
+{
+    Argv all;
+    for (const Argv& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The start of every command line: bwrap, the system folders read-only, a private /dev and /proc.
+const Argv systemView = {"/usr/bin/bwrap",
+                         "--ro-bind-try",
+                         "/usr",
+                         "/usr",
+                         "--ro-bind-try",
+                         "/etc",
+                         "/etc",
+                         "--ro-bind-try",
+                         "/bin",
+                         "/bin",
+                         "--ro-bind-try",
+                         "/sbin",
+                         "/sbin",
+                         "--ro-bind-try",
+                         "/lib",
+                         "/lib",
+                         "--ro-bind-try",
+                         "/lib32",
+                         "/lib32",
+                         "--ro-bind-try",
+                         "/lib64",
+                         "/lib64",
+                         "--ro-bind-try",
+                         "/libx32",
+                         "/libx32",
+                         "--ro-bind-try",
+                         "/var/cache/fontconfig",
+                         "/var/cache/fontconfig",
+                         "--dev",
+                         "/dev",
+                         "--proc",
+                         "/proc"};
+
+// The end of request()'s command line: the view made read-only, no network, its own processes,
+// and the tool with its arguments.
+const Argv confinedTool = {"--remount-ro",   "/",          "--unshare-net", "--unshare-pid",    "--die-with-parent",
+                           "--new-session",  "--cap-drop", "ALL",           "--json-status-fd", "3",
+                           "--seccomp",      "4",          "--chdir",       "/work/job",        "--",
+                           "/usr/bin/ffmpeg"};
+
+const Argv workingFolderView = {"--ro-bind-try", "/work/job", "/work/job"};
+
 TEST(BubblewrapArguments, ConfinesTheToolAndPassesItsArgumentsUnchanged)
 {
-    const std::vector<std::string> expected = {"/usr/bin/bwrap",
-                                               "--ro-bind",
-                                               "/",
-                                               "/",
-                                               "--dev",
-                                               "/dev",
-                                               "--proc",
-                                               "/proc",
-                                               "--bind",
-                                               "/work/job",
-                                               "/work/job",
-                                               "--unshare-net",
-                                               "--unshare-pid",
-                                               "--die-with-parent",
-                                               "--new-session",
-                                               "--cap-drop",
-                                               "ALL",
-                                               "--json-status-fd",
-                                               "3",
-                                               "--seccomp",
-                                               "4",
-                                               "--chdir",
-                                               "/work/job",
-                                               "--",
-                                               "/usr/bin/ffmpeg",
-                                               "-i",
-                                               "in put.mov",
-                                               "out.mp4"};
+    const Argv expected = joined({systemView,
+                                  workingFolderView,
+                                  {"--bind", "/work/job", "/work/job"},
+                                  confinedTool,
+                                  {"-i", "in put.mov", "out.mp4"}});
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(request()), expected);
 }
 
@@ -134,103 +164,27 @@ TEST(BubblewrapArguments, OfficeSocketFolderIsWritableAndServesAsPipeFolder)
     r.socketFolder = std::filesystem::path("/tmp/sv-1A2B3C4D");
     r.pipeFolder = std::filesystem::path("/var/tmp");
     r.toolArguments.insert(r.toolArguments.begin(), SandboxArguments::officeSocketArgument("/tmp/sv-1A2B3C4D"));
-    const std::vector<std::string> expected = {"/usr/bin/bwrap",
-                                               "--ro-bind",
-                                               "/",
-                                               "/",
-                                               "--dev",
-                                               "/dev",
-                                               "--proc",
-                                               "/proc",
-                                               "--bind",
-                                               "/tmp/sv-1A2B3C4D",
-                                               "/tmp/sv-1A2B3C4D",
-                                               "--bind",
-                                               "/tmp/sv-1A2B3C4D",
-                                               "/var/tmp",
-                                               "--bind",
-                                               "/work/job",
-                                               "/work/job",
-                                               "--unshare-net",
-                                               "--unshare-pid",
-                                               "--die-with-parent",
-                                               "--new-session",
-                                               "--cap-drop",
-                                               "ALL",
-                                               "--json-status-fd",
-                                               "3",
-                                               "--seccomp",
-                                               "4",
-                                               "--chdir",
-                                               "/work/job",
-                                               "--",
-                                               "/usr/bin/ffmpeg",
-                                               "-env:OSL_SOCKET_PATH=/tmp/sv-1A2B3C4D",
-                                               "-i",
-                                               "in put.mov",
-                                               "out.mp4"};
+    const Argv expected = joined({systemView,
+                                  workingFolderView,
+                                  {"--bind", "/tmp/sv-1A2B3C4D", "/tmp/sv-1A2B3C4D", "--bind", "/tmp/sv-1A2B3C4D",
+                                   "/var/tmp", "--bind", "/work/job", "/work/job"},
+                                  confinedTool,
+                                  {"-env:OSL_SOCKET_PATH=/tmp/sv-1A2B3C4D", "-i", "in put.mov", "out.mp4"}});
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
 }
 
-TEST(BubblewrapArguments, ReadableOnlyShowsTheSystemTheListedPathsAndTheRoot)
+TEST(BubblewrapArguments, ReadablePathsAreShownBesideTheSystemAndTheWorkingFolder)
 {
     auto r = request();
-    r.readablePaths = std::vector<std::filesystem::path>{"/usr/bin/ffmpeg", "/home/ana/in put.mov"};
-    const std::vector<std::string> expected = {"/usr/bin/bwrap",
-                                               "--ro-bind-try",
-                                               "/usr",
-                                               "/usr",
-                                               "--ro-bind-try",
-                                               "/etc",
-                                               "/etc",
-                                               "--ro-bind-try",
-                                               "/bin",
-                                               "/bin",
-                                               "--ro-bind-try",
-                                               "/sbin",
-                                               "/sbin",
-                                               "--ro-bind-try",
-                                               "/lib",
-                                               "/lib",
-                                               "--ro-bind-try",
-                                               "/lib32",
-                                               "/lib32",
-                                               "--ro-bind-try",
-                                               "/lib64",
-                                               "/lib64",
-                                               "--ro-bind-try",
-                                               "/libx32",
-                                               "/libx32",
-                                               "--dev",
-                                               "/dev",
-                                               "--proc",
-                                               "/proc",
-                                               "--ro-bind-try",
-                                               "/usr/bin/ffmpeg",
-                                               "/usr/bin/ffmpeg",
-                                               "--ro-bind-try",
-                                               "/home/ana/in put.mov",
-                                               "/home/ana/in put.mov",
-                                               "--bind",
-                                               "/work/job",
-                                               "/work/job",
-                                               "--unshare-net",
-                                               "--unshare-pid",
-                                               "--die-with-parent",
-                                               "--new-session",
-                                               "--cap-drop",
-                                               "ALL",
-                                               "--json-status-fd",
-                                               "3",
-                                               "--seccomp",
-                                               "4",
-                                               "--chdir",
-                                               "/work/job",
-                                               "--",
-                                               "/usr/bin/ffmpeg",
-                                               "-i",
-                                               "in put.mov",
-                                               "out.mp4"};
+    // A path inside a system folder is visible already and is not bound again.
+    r.readablePaths = {"/usr/bin/ffmpeg", "/home/ana/in put.mov", "/opt/tools/ffmpeg"};
+    const Argv expected = joined({systemView,
+                                  {"--ro-bind-try", "/home/ana/in put.mov", "/home/ana/in put.mov", "--ro-bind-try",
+                                   "/opt/tools/ffmpeg", "/opt/tools/ffmpeg"},
+                                  workingFolderView,
+                                  {"--bind", "/work/job", "/work/job"},
+                                  confinedTool,
+                                  {"-i", "in put.mov", "out.mp4"}});
     EXPECT_EQ(SandboxArguments::bubblewrapArguments(r), expected);
 }
 

@@ -19,7 +19,7 @@ TEST(ProbeInvocation, AsksFfprobeForFormatAndStreamsAsJson)
     const ToolInvocation probe = probeInvocation("/w/clip.mp4");
     EXPECT_EQ(probe.tool, "ffprobe");
     EXPECT_EQ(probe.arguments, (Arguments{"-v", "error", "-protocol_whitelist", "file,pipe", "-show_format",
-                                          "-show_streams", "-of", "json", "/w/clip.mp4"}));
+                                          "-show_streams", "-of", "json", "file:/w/clip.mp4"}));
     EXPECT_EQ(probe.timeout, 30);
     EXPECT_EQ(probe.accepted, std::set<int>{0});
     EXPECT_FALSE(probe.writableRoot);
@@ -51,27 +51,28 @@ TEST_P(CheckInvocation, FollowsTheExtension)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CheckInvocation,
-                         ::testing::Values(CheckRow{"Docx", "/w/result.docx", "unzip", {"-tqq", "/w/result.docx"}},
-                                           CheckRow{"UpperCaseOds", "/w/a.ODS", "unzip", {"-tqq", "/w/a.ODS"}},
-                                           CheckRow{"Png", "/w/result.png", "magick", {"identify", "/w/result.png"}},
-                                           CheckRow{"Gif", "/w/result.gif", "magick", {"identify", "/w/result.gif"}},
-                                           CheckRow{"TarGz", "/w/result.tar.gz", "7zz", {"t", "/w/result.tar.gz"}},
-                                           CheckRow{"Zip", "/w/result.zip", "7zz", {"t", "/w/result.zip"}},
-                                           CheckRow{"PdfIsOpenedNotRun", "/w/result.pdf", std::nullopt, {}},
-                                           CheckRow{"MediaIsProbed", "/w/result.mp3", std::nullopt, {}},
-                                           CheckRow{"TextIsNotChecked", "/w/result.txt", std::nullopt, {}}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckInvocation,
+    ::testing::Values(CheckRow{"Docx", "/w/result.docx", "unzip", {"-tqq", "/w/result.docx"}},
+                      CheckRow{"UpperCaseOds", "/w/a.ODS", "unzip", {"-tqq", "/w/a.ODS"}},
+                      CheckRow{"Png", "/w/result.png", "magick", {"identify", "/w/result.png"}},
+                      CheckRow{"Gif", "/w/result.gif", "magick", {"identify", "/w/result.gif"}},
+                      CheckRow{"TarGz", "/w/result.tar.gz", "7zz", {"t", "-spd", "/w/result.tar.gz"}},
+                      CheckRow{"Zip", "/w/result.zip", "7zz", {"t", "-spd", "/w/result.zip"}},
+                      CheckRow{"PdfIsOpenedNotRun", "/w/result.pdf", std::nullopt, {}},
+                      CheckRow{"MediaIsProbed", "/w/result.mp3", std::nullopt, {}},
+                      CheckRow{"TextIsNotChecked", "/w/result.txt", std::nullopt, {}}),
+    test::RowName());
 
 TEST(ArchiveInvocations, ListExtractAndPack)
 {
-    EXPECT_EQ(listingInvocation("/w/a.zip").arguments, (Arguments{"l", "-slt", "-ba", "/w/a.zip"}));
+    EXPECT_EQ(listingInvocation("/w/a.zip").arguments, (Arguments{"l", "-slt", "-ba", "-spd", "/w/a.zip"}));
     EXPECT_EQ(extractionInvocation("/w/a.zip", "/w/payload").arguments,
-              (Arguments{"x", "-y", "-o/w/payload", "/w/a.zip"}));
+              (Arguments{"x", "-y", "-spd", "-o/w/payload", "/w/a.zip"}));
 
     const ToolInvocation zip = zipInvocation("/w/result.zip", "/w/payload", "/w");
     EXPECT_EQ(zip.tool, "7zz");
-    EXPECT_EQ(zip.arguments, (Arguments{"a", "-tzip", "/w/result.zip", "/w/payload/."}));
+    EXPECT_EQ(zip.arguments, (Arguments{"a", "-tzip", "-spd", "/w/result.zip", "/w/payload/."}));
     EXPECT_EQ(zip.writableRoot, std::filesystem::path("/w"));
 
     const ToolInvocation gz = tarInvocation("gz", "/w/result.tar.gz", "/w/payload");

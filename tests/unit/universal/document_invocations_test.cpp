@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,19 @@ TEST(DocumentInvocations, PandocReadersAndWriters)
     EXPECT_EQ(direct.timeout, 120);
     EXPECT_EQ(direct.arguments,
               (Arguments{"--sandbox", "--from=html", "--to=markdown", "/in/notes.html", "-o", "/ws/result.md"}));
-    EXPECT_EQ(direct.readableOnly, std::vector<std::filesystem::path>{"/in/notes.html"});
 }
 
-TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandboxButSeeOnlyTheirInput)
+TEST(DocumentInvocations, RtfAndHtmlAreWrittenAsWholeDocuments)
+{
+    EXPECT_EQ(
+        pandocConvert("/in/notes.docx", "docx", "/ws/result.rtf", "rtf").arguments,
+        (Arguments{"--sandbox", "--from=docx", "--to=rtf", "--standalone", "/in/notes.docx", "-o", "/ws/result.rtf"}));
+    EXPECT_EQ(pandocConvert("/in/notes.md", "markdown", "/ws/result.html", "html").arguments,
+              (Arguments{"--sandbox", "--from=markdown", "--to=html", "--standalone", "/in/notes.md", "-o",
+                         "/ws/result.html"}));
+}
+
+TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandbox)
 {
     for (const char* target : {"docx", "pptx", "odt", "epub"})
         EXPECT_TRUE(writesPackage(target)) << target;
@@ -54,7 +64,6 @@ TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandboxButSeeOnlyTheirI
     auto epub = pandocWrite("/ws/document-1.md", "/ws/result.epub", "epub");
     EXPECT_EQ(epub.arguments,
               (Arguments{"--from=markdown", "--to=epub3", "/ws/document-1.md", "-o", "/ws/result.epub"}));
-    EXPECT_EQ(epub.readableOnly, std::vector<std::filesystem::path>{"/ws/document-1.md"});
 }
 
 TEST(DocumentInvocations, OfficeUsesTheJobsProfileAndTheTabFilterForTsv)
@@ -71,6 +80,21 @@ TEST(DocumentInvocations, OfficeUsesTheJobsProfileAndTheTabFilterForTsv)
     EXPECT_EQ(officeResultExtension("tsv"), "csv");
     EXPECT_EQ(officeResultExtension("ods"), "ods");
     EXPECT_EQ(fileUrl("/home/ana/Relatório final/p"), "file:///home/ana/Relat%C3%B3rio%20final/p");
+}
+
+TEST(DocumentInvocations, DelimitedTextIsImportedAsUtf8WithItsSeparator)
+{
+    const std::string comma = "--infilter=Text - txt - csv (StarCalc):44,34,76,1";
+    const std::string tab = "--infilter=Text - txt - csv (StarCalc):9,34,76,1";
+    EXPECT_EQ(
+        officeInvocation("/ws/link/Städte.csv", "ods", "/ws/office-1", "/ws/lo-profile").arguments,
+        (Arguments{"-env:UserInstallation=file:///ws/lo-profile", "--headless", "--nologo", "--nodefault",
+                   "--norestore", comma, "--convert-to", "ods", "--outdir", "/ws/office-1", "/ws/link/Städte.csv"}));
+    EXPECT_EQ(officeInputFilter("csv"), comma);
+    EXPECT_EQ(officeInputFilter("tsv"), tab);
+    EXPECT_EQ(officeInputFilter("xlsx"), std::nullopt);
+    auto upper = officeInvocation("/ws/link/DATA.TSV", "pdf", "/ws/office-1", "/ws/lo-profile").arguments;
+    EXPECT_NE(std::find(upper.begin(), upper.end(), tab), upper.end());
 }
 
 TEST(DocumentInvocations, AppleExportScriptAndArguments)

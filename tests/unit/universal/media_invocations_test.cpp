@@ -58,7 +58,7 @@ bool contains(const Arguments& arguments, const Arguments& needle)
 TEST(MediaInvocations, PrefixIsTheCommonStart)
 {
     EXPECT_EQ(mediaPrefix("/a b/c.mp4"), (Arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                                    "-protocol_whitelist", "file,pipe", "-i", "/a b/c.mp4"}));
+                                                    "-protocol_whitelist", "file,pipe", "-i", "file:/a b/c.mp4"}));
 }
 
 TEST(MediaInvocations, FactsComeFromTheProbedStreams)
@@ -276,8 +276,8 @@ TEST(MediaInvocations, ClipWithoutAudioGetsASilentTrack)
 {
     auto silent = joinClipInvocation("/in/a.mp4", "/ws/clip-1.mp4", {1280, 720}, false).arguments;
     EXPECT_TRUE(
-        contains(silent, {"-i", "/in/a.mp4", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-map", "0:v:0", "-map",
-                          "1:a:0", "-shortest", "-vf",
+        contains(silent, {"-i", "file:/in/a.mp4", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-map", "0:v:0",
+                          "-map", "1:a:0", "-shortest", "-vf",
                           "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2,"
                           "setsar=1",
                           "-r", "30"}));
@@ -287,7 +287,7 @@ TEST(MediaInvocations, ClipWithoutAudioGetsASilentTrack)
     EXPECT_EQ(joinList({"clip-0.mp4", "clip-1.mp4"}), "file 'clip-0.mp4'\nfile 'clip-1.mp4'");
     EXPECT_EQ(concatInvocation("/ws/join.txt", "/ws/result-joined.mp4").arguments,
               (Arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "concat", "-safe", "1", "-i",
-                         "/ws/join.txt", "-c", "copy", "/ws/result-joined.mp4"}));
+                         "file:/ws/join.txt", "-c", "copy", "/ws/result-joined.mp4"}));
 }
 
 TEST(MediaInvocations, CollageColumnsAreTheCeilingOfTheSquareRoot)

@@ -66,6 +66,21 @@ TEST(TextLines, SkipWhiteSpaceAndEmptyBoxesAndPreferTheNewestLine)
     EXPECT_EQ(lines[1][1].codePoint, U'c');
 }
 
+TEST(TextLines, LaterLettersOfALigatureStayWithTheirFirst)
+{
+    // MuPDF splits the "fi" and "ff" glyphs into letters: the first has the glyph's width, the
+    // others none (standing at the glyph's end here).
+    const auto lines =
+        textLines({glyph('f', 0, 0, 6, 10), glyph('i', 6, 0, 0, 10), glyph('r', 6, 0, 3, 10), glyph('s', 9, 0, 4, 10),
+                   glyph('t', 13, 0, 3, 10), glyph('s', 100, 0, 4, 10), glyph('t', 104, 0, 3, 10),
+                   glyph('a', 107, 0, 5, 10), glyph('f', 112, 0, 6, 10), glyph('f', 118, 0, 0, 10)});
+    ASSERT_EQ(lines.size(), 1u);
+    const auto row = tableRow(lines[0]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->values, (std::vector<std::string>{"first", "staff"}));
+    EXPECT_EQ(row->columns, (std::vector<double>{0, 100}));
+}
+
 struct CellRow {
     const char* name;
     double height;
