@@ -219,7 +219,7 @@ void Bridge::setLogin(const Value& args, const MethodReply& reply)
     try {
         services_.login->setEnabled(channel::boolArg(args, "enabled").value_or(false));
     } catch (const std::exception& e) {
-        reply.error("login", "Launch at login could not be changed. Use a signed app installed in Applications. " +
+        reply.error("login", "Launch at login could not be changed. Check that ~/.config/autostart can be written. " +
                                  failureDescription(e));
         return;
     }
