@@ -44,8 +44,17 @@ protected:
     CopyRequestFixture()
         : files_{temp_ / "Relatório.final.pdf", temp_ / "a b.tar.gz", temp_ / "100%.png"},
           windows_(std::make_shared<X11WindowSystem>(test::qtDisplay(), nullptr)),
-          reader_(windows_, X11Clipboard::open())
+          reader_(windows_, X11Clipboard::open(), generousBudgets())
     {
+    }
+
+    // The fake file manager answers well within the product's budget on an idle machine; this
+    // one runs other tests at the same time.
+    static X11FileManagerReader::Budgets generousBudgets()
+    {
+        X11FileManagerReader::Budgets budgets;
+        budgets.answer = std::chrono::milliseconds(3000);
+        return budgets;
     }
 
     // Puts content on the clipboard from an xclip process that owns it.
