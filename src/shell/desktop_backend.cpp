@@ -1,6 +1,7 @@
 #include "shell/desktop_backend.h"
 
 #include "shell/atspi/atspi_icon_locator.h"
+#include "shell/atspi/atspi_selection_count.h"
 #include "shell/plain_window_system.h"
 #include "shell/shell_texts.h"
 #include "shell/unavailable_pointer_gesture.h"
@@ -54,8 +55,12 @@ DesktopBackend x11(X11Display display, ShortcutStore store)
         backend.gesture = std::make_unique<X11PointerGestureService>(rawInput, windows);
     else
         backend.gesture = std::make_unique<UnavailablePointerGesture>(texts::gestureUnavailable);
-    if (auto clipboard = X11Clipboard::open())
-        backend.reader = std::make_unique<X11FileManagerReader>(windows, std::move(clipboard));
+    if (auto clipboard = X11Clipboard::open()) {
+        auto reader = std::make_unique<X11FileManagerReader>(windows, std::move(clipboard));
+        reader->setSelectionCount(
+            [count = std::make_shared<AtspiSelectionCount>()](std::int64_t process) { return count->count(process); });
+        backend.reader = std::move(reader);
+    }
     backend.locator = std::make_unique<AtspiIconLocator>();
     backend.inputMonitoring = [available = rawInput != nullptr] { return available; };
     return backend;

@@ -76,6 +76,27 @@ std::string desktopExecArgument(std::string_view argument)
     return value;
 }
 
+std::string desktopStringValue(std::string_view text)
+{
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else if (c == ' ' && i == 0)
+            value += "\\s";
+        else
+            value += c;
+    }
+    return value;
+}
+
 std::optional<std::map<std::string, std::string>> desktopEntryGroup(std::string_view text, std::string_view group)
 {
     std::optional<std::map<std::string, std::string>> keys;

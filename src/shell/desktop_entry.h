@@ -13,6 +13,10 @@ namespace sorvane {
 // the string-value rules of desktop entries (each backslash doubled once more).
 std::string desktopExecArgument(std::string_view argument);
 
+// A string value of a desktop entry, as written in the file (TryExec, Path): the text itself with
+// the string-value escapes (\\ \n \t \r, \s for a leading space), no quoting.
+std::string desktopStringValue(std::string_view text);
+
 // The keys of one group of a desktop entry ("Desktop Entry" unless given), with their raw
 // values; nothing when the text has no such group.
 std::optional<std::map<std::string, std::string>> desktopEntryGroup(std::string_view text,

@@ -1,21 +1,22 @@
 #include "shell/file_drop_view.h"
 
+#include "shell/uri_list.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 namespace sorvane {
 
 namespace {
 
+// The dropped files, read from the URI list's bytes: a name that is not UTF-8 stays as it is
+// (Qt's URLs would decode it to text and replace the byte).
 std::vector<std::filesystem::path> localFiles(const QMimeData* data)
 {
-    std::vector<std::filesystem::path> files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            files.emplace_back(url.toLocalFile().toStdString());
-    return files;
+    if (!data->hasFormat(QStringLiteral("text/uri-list")))
+        return {};
+    return filesFromUriList(data->data(QStringLiteral("text/uri-list")).toStdString());
 }
 
 } // namespace

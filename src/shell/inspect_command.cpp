@@ -1,5 +1,7 @@
 #include "shell/inspect_command.h"
 
+#include "channel/path_value.h"
+
 #include "core/base/conversion_failure.h"
 #include "core/bridge/bridge.h"
 #include "core/engine/conversion_engine.h"
@@ -30,7 +32,10 @@ std::filesystem::path fileOf(const std::string& argument)
 
 ordered_json fileJson(const FileInfo& file)
 {
-    return toOrderedJson(file.json(), {"path", "name", "kind", "detail"});
+    // JSON is text: a path that is not UTF-8 shows its bad bytes as U+FFFD, as a name does.
+    channel::Map map = file.json();
+    map["path"] = channel::displayText(file.url.string());
+    return toOrderedJson(map, {"path", "name", "kind", "detail"});
 }
 
 ordered_json capabilitiesJson(const std::vector<FileCapability>& capabilities)

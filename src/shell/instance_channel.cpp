@@ -1,5 +1,6 @@
 #include "shell/instance_channel.h"
 
+#include "channel/path_value.h"
 #include "shell/private_folder.h"
 
 #include <QLocalSocket>
@@ -7,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -50,6 +52,47 @@ std::optional<std::string> takeFrame(QByteArray& buffer)
     return payload;
 }
 
+// A path in a request: JSON text when it is valid UTF-8, otherwise {"bytes": hex digits}, so that
+// a name that is not UTF-8 arrives byte for byte.
+json pathJson(const std::string& path)
+{
+    if (channel::isValidUtf8(path))
+        return path;
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : path) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return json{{"bytes", hex}};
+}
+
+std::optional<std::string> pathFromJson(const json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    auto hex = value.is_object() && value.size() == 1 ? value.find("bytes") : value.end();
+    if (hex == value.end() || !hex->is_string() || hex->get<std::string>().size() % 2 != 0)
+        return std::nullopt;
+    const std::string& digits = hex->get_ref<const std::string&>();
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        int high = nibble(digits[i]);
+        int low = nibble(digits[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 std::string answer(const std::optional<std::string>& error)
 {
     return error ? json{{"error", *error}}.dump() : json{{"ok", true}}.dump();
@@ -77,8 +120,12 @@ std::filesystem::path InstanceChannel::folder()
 
 std::string InstanceChannel::encode(const InstanceRequest& request)
 {
-    return json{
-        {"command", request.command}, {"arguments", request.arguments}, {"workingDirectory", request.workingDirectory}}
+    json arguments = json::array();
+    for (const auto& argument : request.arguments)
+        arguments.push_back(pathJson(argument));
+    return json{{"command", request.command},
+                {"arguments", std::move(arguments)},
+                {"workingDirectory", pathJson(request.workingDirectory)}}
         .dump();
 }
 
@@ -91,13 +138,17 @@ std::optional<InstanceRequest> InstanceChannel::decode(std::string_view text)
     auto arguments = value.find("arguments");
     auto cwd = value.find("workingDirectory");
     if (command == value.end() || !command->is_string() || arguments == value.end() || !arguments->is_array() ||
-        cwd == value.end() || !cwd->is_string())
+        cwd == value.end())
         return std::nullopt;
-    InstanceRequest request{command->get<std::string>(), {}, cwd->get<std::string>()};
+    auto workingDirectory = pathFromJson(*cwd);
+    if (!workingDirectory)
+        return std::nullopt;
+    InstanceRequest request{command->get<std::string>(), {}, *workingDirectory};
     for (const auto& argument : *arguments) {
-        if (!argument.is_string() || argument.get<std::string>().empty())
+        auto path = pathFromJson(argument);
+        if (!path || path->empty())
             return std::nullopt;
-        request.arguments.push_back(argument.get<std::string>());
+        request.arguments.push_back(std::move(*path));
     }
     bool takesPaths = request.command == "select";
     if (!takesPaths && request.command != "open" && request.command != "quit")
@@ -117,8 +168,16 @@ InstanceChannel::Delivery InstanceChannel::send(const InstanceRequest& request, 
         return Delivery::noInstance;
     ensurePrivateFolder(path.parent_path());
     std::string payload = encode(request);
-    if (payload.size() > maxMessage)
-        throw std::runtime_error("Too many files for one request; select fewer files.");
+    if (payload.size() > maxMessage) {
+        // More files than the palette takes: the first ones over its limit still say so there,
+        // where the user looks, rather than on a standard error that no one reads.
+        InstanceRequest shortened = request;
+        shortened.arguments.resize(std::min(shortened.arguments.size(), selectionLimit + 1));
+        while (shortened.arguments.size() > 1 && (payload = encode(shortened)).size() > maxMessage)
+            shortened.arguments.pop_back();
+        if (payload.size() > maxMessage)
+            throw std::runtime_error("Too many files for one request; select fewer files.");
+    }
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(path.string()));
     if (!socket.waitForConnected(timeoutMs))
@@ -174,30 +233,69 @@ void InstanceChannel::listen(Handler handler)
 void InstanceChannel::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            std::optional<std::string> payload;
-            try {
-                payload = takeFrame(*buffer);
-            } catch (const std::length_error&) {
-                socket->abort();
-                return;
-            }
-            if (!payload)
-                return;
-            std::optional<std::string> error;
-            if (auto request = decode(*payload))
-                error = handler_ ? handler_(*request) : std::nullopt;
-            else
-                error = "The request was not understood.";
-            socket->write(frame(answer(error)));
-            socket->flush(); // the handler may have asked the loop to end
-            socket->disconnectFromServer();
+        // Every connection waiting to be heard costs memory: at the cap, the oldest one that is
+        // still sending goes at once, before its time-out.
+        while (connections_.size() >= maxConnections)
+            drop(connections_.begin());
+        connections_.push_back({socket, {}});
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
+            forget(socket);
+            socket->deleteLater();
         });
+        QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { receive(socket); });
     }
+}
+
+void InstanceChannel::receive(QLocalSocket* socket)
+{
+    auto entry = std::find_if(connections_.begin(), connections_.end(),
+                              [socket](const Connection& c) { return c.socket == socket; });
+    if (entry == connections_.end())
+        return;
+    entry->buffer += socket->readAll();
+    std::optional<std::string> payload;
+    try {
+        payload = takeFrame(entry->buffer);
+    } catch (const std::length_error&) {
+        drop(entry);
+        return;
+    }
+    if (!payload) {
+        // Too much buffered in all: the oldest others go first, then this one.
+        auto buffered = [this] {
+            qsizetype total = 0;
+            for (const auto& c : connections_)
+                total += c.buffer.size();
+            return total;
+        };
+        while (buffered() > static_cast<qsizetype>(maxBuffered) && connections_.begin() != entry)
+            drop(connections_.begin());
+        if (buffered() > static_cast<qsizetype>(maxBuffered))
+            drop(entry);
+        return;
+    }
+    connections_.erase(entry);
+    std::optional<std::string> error;
+    if (auto request = decode(*payload))
+        error = handler_ ? handler_(*request) : std::nullopt;
+    else
+        error = "The request was not understood.";
+    socket->write(frame(answer(error)));
+    socket->flush(); // the handler may have asked the loop to end
+    socket->disconnectFromServer();
+}
+
+void InstanceChannel::drop(std::list<Connection>::iterator entry)
+{
+    QLocalSocket* socket = entry->socket;
+    connections_.erase(entry);
+    socket->abort();
+}
+
+void InstanceChannel::forget(QLocalSocket* socket)
+{
+    connections_.remove_if([socket](const Connection& c) { return c.socket == socket; });
 }
 
 } // namespace sorvane

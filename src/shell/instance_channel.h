@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +29,18 @@ struct InstanceRequest {
 // The local socket that makes sorvane one instance per user and carries `open`, `select` and
 // `quit` to it. The socket and a lock file live in a folder only the user can enter (checked on
 // both sides); each message is a 32-bit little-endian length and a JSON object of at most
-// maxMessage bytes, and the instance answers every request with {"ok":true} or {"error":text}.
+// maxMessage bytes (paths as text, or as {"bytes": hex} when they are not UTF-8), and the instance answers every
+// request with {"ok":true} or {"error":text}.
 class InstanceChannel {
 public:
     static constexpr std::uint32_t maxMessage = 1 << 20;
+    // Connections still sending their request, and the bytes they may hold in all; beyond either
+    // the oldest is dropped.
+    static constexpr std::size_t maxConnections = 16;
+    static constexpr std::size_t maxBuffered = 4 * std::size_t(maxMessage);
+    // The palette takes this many files at most; a longer `select` sends one more than this, so
+    // that the palette says there are too many.
+    static constexpr std::size_t selectionLimit = 100;
 
     // $XDG_RUNTIME_DIR/sorvane, or /tmp/sorvane-<uid> without a runtime folder.
     static std::filesystem::path folder();
@@ -58,9 +68,18 @@ public:
     void listen(Handler handler);
 
 private:
+    struct Connection {
+        QLocalSocket* socket;
+        QByteArray buffer;
+    };
     void accept();
+    void receive(QLocalSocket* socket);
+    void drop(std::list<Connection>::iterator entry);
+    void forget(QLocalSocket* socket);
 
     std::unique_ptr<QLockFile> lock_;
+    // Before the server, which reports its sockets' ends to it as it goes.
+    std::list<Connection> connections_; // oldest first
     std::unique_ptr<QLocalServer> server_;
     Handler handler_;
 };

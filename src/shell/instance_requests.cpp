@@ -8,6 +8,8 @@
 
 namespace sorvane {
 
+static_assert(InstanceChannel::selectionLimit == Bridge::maxSelection);
+
 std::optional<std::string> applyInstanceRequest(const InstanceRequest& request, Bridge& bridge,
                                                 FileManagerSelectionService& selection,
                                                 const std::function<void()>& quit)

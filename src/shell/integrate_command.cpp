@@ -3,6 +3,7 @@
 #include "shell/desktop_entry.h"
 #include "shell/thunar_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -102,20 +103,38 @@ Change uninstall(const std::filesystem::path& path)
     return removed ? Change::removed : Change::none;
 }
 
-Change mergeThunar(const std::filesystem::path& path, const std::filesystem::path& executable, bool remove)
+// Merges sorvane's action into the user's uca.xml. Thunar reads the system's file only while the
+// user has none, so a new user file starts as a copy of the system's, and a removal that leaves
+// the system's file unchanged (or, without one, an empty list) takes the user's file away.
+Change mergeThunar(const IntegrationFolders& folders, const std::filesystem::path& executable, bool remove)
 {
+    std::filesystem::path path = thunarActionsFile(folders);
+    std::filesystem::path systemPath = systemThunarActionsFile(folders);
     auto current = currentContent(path);
     if (remove && !current)
         return Change::none;
+    std::optional<std::string> system = systemPath.empty() ? std::nullopt : currentContent(systemPath);
     std::string next;
     try {
-        next =
-            remove ? withoutThunarAction(*current) : withThunarAction(current.value_or(""), thunarCommand(executable));
+        if (remove) {
+            next = withoutThunarAction(*current);
+        } else if (current) {
+            next = withThunarAction(*current, thunarCommand(executable));
+        } else {
+            try {
+                next = withThunarAction(system.value_or(""), thunarCommand(executable));
+            } catch (const std::runtime_error&) {
+                // A system file sorvane cannot edit is not copied: sorvane's action alone.
+                next = withThunarAction("", thunarCommand(executable));
+            }
+        }
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(path.string() + " is left as it is: it is " + e.what() + ".");
     }
     if (current == next)
         return Change::none;
+    if (remove && (next == system || (!system && next == withoutThunarAction(withThunarAction("", "")))))
+        return uninstall(path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     writeFileAtomically(path, next, 0644);
@@ -126,8 +145,30 @@ Change mergeThunar(const std::filesystem::path& path, const std::filesystem::pat
 
 IntegrationFolders IntegrationFolders::fromEnvironment()
 {
-    return {folderFromEnvironment("XDG_DATA_HOME", ".local/share"),
-            folderFromEnvironment("XDG_CONFIG_HOME", ".config")};
+    IntegrationFolders folders{folderFromEnvironment("XDG_DATA_HOME", ".local/share"),
+                               folderFromEnvironment("XDG_CONFIG_HOME", ".config"),
+                               {}};
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = std::min(list.find(':', start), list.size());
+        std::string dir = list.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/')
+            folders.configDirs.emplace_back(dir);
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::filesystem::path systemThunarActionsFile(const IntegrationFolders& folders)
+{
+    for (const auto& dir : folders.configDirs) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir / "Thunar" / "uca.xml", ec))
+            return dir / "Thunar" / "uca.xml";
+    }
+    return {};
 }
 
 std::filesystem::path thunarActionsFile(const IntegrationFolders& folders)
@@ -146,7 +187,7 @@ std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
         {data / "applications" / "sorvane.desktop",
          "[Desktop Entry]\nType=Application\nName=sorvane\nComment=Convert files locally\nIcon=sorvane\n"
          "Exec=" +
-             exec + " select %F\nTryExec=" + exec +
+             exec + " select %F\nTryExec=" + desktopStringValue(executable.string()) +
              "\nTerminal=false\nCategories=Utility;\n"
              "MimeType=application/octet-stream;\nNoDisplay=false\n",
          false},
@@ -181,7 +222,7 @@ int runIntegration(const IntegrationFolders& folders, const std::filesystem::pat
         for (const auto& file : integrationFiles(folders, executable))
             report(out, remove ? uninstall(file.path) : install(file.path, file.content, file.executable ? 0755 : 0644),
                    file.path);
-        report(out, mergeThunar(thunarActionsFile(folders), executable, remove), thunarActionsFile(folders));
+        report(out, mergeThunar(folders, executable, remove), thunarActionsFile(folders));
     } catch (const std::exception& e) {
         out.flush();
         err << e.what() << '\n';

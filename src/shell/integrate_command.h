@@ -11,6 +11,8 @@ namespace sorvane {
 struct IntegrationFolders {
     std::filesystem::path dataHome;   // $XDG_DATA_HOME, ~/.local/share
     std::filesystem::path configHome; // $XDG_CONFIG_HOME, ~/.config
+    // $XDG_CONFIG_DIRS (/etc/xdg), where the system's default Thunar actions live.
+    std::vector<std::filesystem::path> configDirs;
     static IntegrationFolders fromEnvironment();
 };
 
@@ -26,6 +28,8 @@ struct IntegrationFile {
 std::vector<IntegrationFile> integrationFiles(const IntegrationFolders& folders,
                                               const std::filesystem::path& executable);
 std::filesystem::path thunarActionsFile(const IntegrationFolders& folders);
+// The system's uca.xml that Thunar reads while the user has none; empty when there is none.
+std::filesystem::path systemThunarActionsFile(const IntegrationFolders& folders);
 
 // Installs (or with `remove` takes away) every integration for the user, printing one line per
 // file it changed ("installed", "updated" or "removed" and the path). Returns the exit code.

@@ -90,6 +90,10 @@ void parsePathsAndFlags(const CommandRule& rule, std::span<const std::string> ar
             invocation.paths.push_back(argument);
         }
     }
+    // An empty argument names no file (an unset shell variable, most often).
+    if (rule.paths != Paths::none &&
+        std::find(invocation.paths.begin(), invocation.paths.end(), std::string()) != invocation.paths.end())
+        throw UsageError("the empty path '' names no file", rule.name);
     if (rule.paths == Paths::none && !invocation.paths.empty())
         throw UsageError("unexpected argument " + quoted(invocation.paths.front()), rule.name);
     if (rule.paths == Paths::required && invocation.paths.empty())
@@ -160,6 +164,8 @@ void parseRun(std::span<const std::string> arguments, Invocation& invocation)
         throw UsageError("choose an action with --action ID ('sorvane actions' lists them)", "run");
     if (invocation.paths.empty())
         throw UsageError("name at least one file", "run");
+    if (std::find(invocation.paths.begin(), invocation.paths.end(), std::string()) != invocation.paths.end())
+        throw UsageError("the empty path '' names no file", "run");
 }
 
 } // namespace

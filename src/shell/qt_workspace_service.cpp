@@ -7,13 +7,24 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <cctype>
+
 namespace sorvane {
 
 namespace {
 
+// The file's URL made from its bytes: a name that is not UTF-8 keeps its bytes as escapes.
 QUrl fileUrl(const std::filesystem::path& file)
 {
-    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    QByteArray encoded("file://");
+    for (char c : file.string()) {
+        auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            encoded += c;
+        else
+            encoded += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+    }
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
 } // namespace

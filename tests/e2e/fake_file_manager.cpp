@@ -1,7 +1,9 @@
 // A stand-in for a file manager in end-to-end tests: a window whose WM_CLASS is "Thunar" that
 // lists the files given on its command line, all selected, answers the copy key (Ctrl+C) with
 // their URIs the way GTK file managers do (text/uri-list, x-special/gnome-copied-files and plain
-// text), and logs every pointer press and copy to a file, one line each.
+// text), and logs every pointer press and copy to a file, one line each. With
+// FAKE_FILE_MANAGER_ANSWER_DELAY_MS set, it answers the copy key that much later, as a busy file
+// manager does.
 // Usage: fake_file_manager LOG FILE...
 
 #include <QAccessible>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -57,7 +60,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy)) {
-            copySelection();
+            int delay = qEnvironmentVariableIntValue("FAKE_FILE_MANAGER_ANSWER_DELAY_MS");
+            if (delay > 0)
+                QTimer::singleShot(delay, this, [this] { copySelection(); });
+            else
+                copySelection();
             return;
         }
         QListWidget::keyPressEvent(event);

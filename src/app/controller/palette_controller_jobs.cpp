@@ -6,6 +6,7 @@
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
+#include "channel/path_value.h"
 
 #include <QPointer>
 
@@ -95,7 +96,7 @@ void PaletteController::next()
     std::string jobId = queued->id;
     List inputs;
     for (const auto& file : queued->inputs)
-        inputs.emplace_back(file.path);
+        inputs.push_back(channel::pathValue(file.path));
     Map arguments{
         {"id", jobId},
         {"action", queued->action},
@@ -155,7 +156,7 @@ void PaletteController::outputAction(const std::string& kind)
 {
     List paths;
     for (auto& path : outputs())
-        paths.emplace_back(std::move(path));
+        paths.push_back(channel::pathValue(path));
     safely(kind, Map{{"paths", std::move(paths)}});
 }
 
@@ -180,11 +181,8 @@ void PaletteController::applyCompletion(const Map& event)
     // Read every field before touching a job, so that a malformed event changes nothing.
     JobStatus status = statusFromText(payload["status"]);
     std::vector<std::string> outputs;
-    for (const auto& item : reading::listOrEmpty(payload["outputs"], "outputs")) {
-        if (!item.isText())
-            throw ModelTypeError("output is not text");
-        outputs.push_back(item.asText());
-    }
+    for (const auto& item : reading::listOrEmpty(payload["outputs"], "outputs"))
+        outputs.push_back(reading::requirePath(item, "output"));
     std::optional<std::string> error = reading::optionalText(payload, "error");
     std::optional<double> seconds;
     const Value& time = payload["seconds"];

@@ -11,7 +11,7 @@ SelectedFile SelectedFile::fromMap(const channel::Value& map)
 {
     reading::requireMap(map, "file");
     return {
-        reading::requireText(map, "path"),
+        reading::requirePath(map["path"], "path"),
         reading::requireText(map, "name"),
         reading::requireText(map, "kind"),
         reading::requireText(map, "detail"),

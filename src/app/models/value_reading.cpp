@@ -1,6 +1,7 @@
 #include "app/models/value_reading.h"
 
 #include "app/models/model_type_error.h"
+#include "channel/path_value.h"
 
 namespace sorvane::app::reading {
 
@@ -47,6 +48,14 @@ std::string requireText(const Value& map, std::string_view key)
     if (!v.isText())
         fail(key, "text");
     return v.asText();
+}
+
+std::string requirePath(const Value& value, std::string_view what)
+{
+    auto path = channel::pathOf(value);
+    if (!path)
+        fail(what, "a path");
+    return *path;
 }
 
 std::optional<std::string> optionalText(const Value& map, std::string_view key)

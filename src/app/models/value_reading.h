@@ -22,6 +22,10 @@ const channel::List& listOrEmpty(const channel::Value& value, std::string_view w
 // The text under key; throws when it is absent or not text.
 std::string requireText(const channel::Value& map, std::string_view key);
 
+// A path: text, or bytes for a name that is not UTF-8 (kept as the same bytes); throws for any
+// other kind.
+std::string requirePath(const channel::Value& value, std::string_view what);
+
 // The text under key, or nullopt when it is absent or null; throws for any other kind.
 std::optional<std::string> optionalText(const channel::Value& map, std::string_view key);
 

@@ -1,5 +1,6 @@
 #include "core/bridge/bridge.h"
 
+#include "channel/path_value.h"
 #include "core/base/conversion_failure.h"
 
 #include <array>
@@ -31,14 +32,15 @@ const char* loginStatusText(LoginService::Status status)
     return "unknown";
 }
 
-// The texts of "paths", in order; entries of another kind are skipped.
+// The paths of "paths" (text, or bytes for a name that is not UTF-8), in order; entries of
+// another kind are skipped.
 std::vector<std::string> pathTexts(const Value& args)
 {
     std::vector<std::string> out;
     if (auto list = channel::listArg(args, "paths")) {
         for (const auto& item : *list)
-            if (item.isText())
-                out.push_back(item.asText());
+            if (auto path = channel::pathOf(item))
+                out.push_back(std::move(*path));
     }
     return out;
 }
@@ -219,7 +221,7 @@ void Bridge::setLogin(const Value& args, const MethodReply& reply)
     try {
         services_.login->setEnabled(channel::boolArg(args, "enabled").value_or(false));
     } catch (const std::exception& e) {
-        reply.error("login", "Launch at login could not be changed. Use a signed app installed in Applications. " +
+        reply.error("login", "Launch at login could not be changed. Check that ~/.config/autostart can be written. " +
                                  failureDescription(e));
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/bridge/bridge.h"
 
+#include "channel/path_value.h"
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/bridge/job_outcome.h"
@@ -34,11 +35,12 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
     bool valid = id && action && inputList && !inputList->empty();
     if (valid) {
         for (const auto& item : *inputList) {
-            if (!item.isText() || item.asText().empty() || item.asText().front() != '/') {
+            auto path = channel::pathOf(item);
+            if (!path || path->empty() || path->front() != '/') {
                 valid = false;
                 break;
             }
-            inputs.emplace_back(item.asText());
+            inputs.emplace_back(std::move(*path));
         }
     }
     if (!valid) {
@@ -49,7 +51,7 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
     auto token = std::make_shared<CancellationToken>();
     active_ = std::make_pair(*id, token);
     std::optional<std::filesystem::path> destination;
-    if (auto text = channel::textArg(args, "destination"))
+    if (auto text = channel::pathArg(args, "destination"))
         destination = std::filesystem::path(*text);
     Map options = channel::mapArg(args, "options").value_or(Map{});
     reply.success();
@@ -88,7 +90,7 @@ void Bridge::cancelJob(const Value&, const MethodReply& reply)
 
 void Bridge::thumbnail(const Value& args, const MethodReply& reply)
 {
-    auto path = channel::textArg(args, "path");
+    auto path = channel::pathArg(args, "path");
     auto index = channel::intArg(args, "index");
     if (!path || !index) {
         reply.error("arguments", "Missing page.");

@@ -1,5 +1,6 @@
 #include "core/bridge/job_outcome.h"
 
+#include "channel/path_value.h"
 #include "core/base/conversion_failure.h"
 
 #include <exception>
@@ -44,7 +45,7 @@ channel::Map JobOutcome::completionEvent(const std::string& id, double seconds) 
     channel::List paths;
     if (status == Status::completed) {
         for (const auto& output : outputs)
-            paths.emplace_back(output.string());
+            paths.push_back(channel::pathValue(output.string()));
     } else {
         event["error"] = error;
     }

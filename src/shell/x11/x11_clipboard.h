@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,18 @@ public:
     // up, as when it had no owner before).
     void own(Content content, xcb_timestamp_t time);
 
+    // For `watch` from now on, the first new owner that offers a list of files (a file manager
+    // answering a copy request after it was given up on) has the clipboard taken back: `content`
+    // is owned again. Ends with stopRestoring() or the next save().
+    void restoreOnLateOwner(Content content, Clock::duration watch);
+    void stopRestoring() { late_.reset(); }
+    bool restoring() const { return late_.has_value(); }
+
+    // When this connection owns a content and a clipboard manager runs (the CLIPBOARD_MANAGER
+    // selection has an owner), asks it to keep the content (SAVE_TARGETS) and serves it until the
+    // manager has taken it or the deadline passes. True when the manager confirmed it.
+    bool handToManager(Clock::time_point deadline);
+
 private:
     explicit X11Clipboard(std::unique_ptr<X11Connection> connection, std::uint8_t xfixesEvent);
     // Handles events until `done` holds or the deadline passes.
@@ -63,6 +76,11 @@ private:
     void drain();
     void handle(xcb_generic_event_t* event);
     void answer(const xcb_selection_request_event_t& request);
+    // Writes one target of the owned content into a requestor's property; false when it has none.
+    bool serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    // Writes the next piece of an incremental transfer once the requestor deleted the last one.
+    void continueTransfer(xcb_window_t requestor, xcb_atom_t property);
+    void takeBackFromLateOwner(xcb_timestamp_t time);
     std::optional<std::string> transfer(xcb_atom_t target, Clock::time_point deadline, xcb_atom_t* type,
                                         std::uint8_t* format);
 
@@ -78,6 +96,22 @@ private:
     std::optional<xcb_selection_notify_event_t> notified_;
     bool propertyChanged_ = false;
     std::optional<xcb_timestamp_t> newOwner_;
+    // Outgoing incremental transfers of an owned content, by requestor window and property.
+    struct Outgoing {
+        std::string bytes;
+        xcb_atom_t type;
+        std::uint8_t format;
+        std::size_t sent = 0;
+        bool finished = false; // the closing empty piece is written
+        Clock::time_point started;
+    };
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Outgoing> outgoing_;
+    struct Late {
+        Content content;
+        Clock::time_point until;
+    };
+    std::optional<Late> late_;
+    std::optional<xcb_selection_notify_event_t> managerAnswer_;
 };
 
 } // namespace sorvane

@@ -108,7 +108,7 @@ void X11FileManagerReader::sendCopyKey()
     xcb_flush(c);
 }
 
-std::vector<std::filesystem::path> X11FileManagerReader::copySelection(const Window&)
+std::vector<std::filesystem::path> X11FileManagerReader::copySelection(const Window& window)
 {
     std::optional<X11Clipboard::Content> saved;
     if (QGuiApplication::clipboard()->ownsClipboard()) {
@@ -123,17 +123,29 @@ std::vector<std::filesystem::path> X11FileManagerReader::copySelection(const Win
     clipboard_->watchOwner();
     sendCopyKey();
     auto deadline = Clock::now() + budgets_.answer;
-    auto changed = clipboard_->waitForNewOwner(deadline);
+    auto changed = clipboard_->waitForNewOwner(std::min(deadline, Clock::now() + budgets_.askCount));
+    if (!changed && count_ && window.process && count_(*window.process) == 0) {
+        // Nothing selected: the file manager will not answer. Should it still, its answer is
+        // taken back.
+        clipboard_->restoreOnLateOwner(std::move(*saved), budgets_.lateAnswer);
+        return {};
+    }
     if (!changed)
+        changed = clipboard_->waitForNewOwner(deadline);
+    if (!changed) {
+        // A busy file manager may still answer: its answer is then taken back and the saved
+        // content owned again, so that the user's clipboard is not lost.
+        clipboard_->restoreOnLateOwner(std::move(*saved), budgets_.lateAnswer);
         unavailable();
+    }
     std::optional<std::string> list = clipboard_->read("text/uri-list", deadline);
     if (!list || list->empty())
         list = clipboard_->read("x-special/gnome-copied-files", deadline);
     clipboard_->own(std::move(*saved), *changed);
-    auto files = list ? filesFromUriList(*list) : std::vector<std::filesystem::path>{};
-    if (files.empty())
+    if (!list)
         unavailable();
-    return files;
+    // An answer without files: nothing is selected, an empty selection (the drop screen).
+    return filesFromUriList(*list);
 }
 
 } // namespace sorvane

@@ -4,6 +4,7 @@
 #include "shell/window_system.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace sorvane {
@@ -20,7 +21,14 @@ public:
         std::chrono::milliseconds save{800};
         std::chrono::milliseconds keysReleased{1500};
         std::chrono::milliseconds answer{1000};
+        // How long a late answer is still taken back after the reader gave up.
+        std::chrono::milliseconds lateAnswer{10000};
+        // Without an answer by then, the file manager's selection is counted: none selected is
+        // an empty selection at once.
+        std::chrono::milliseconds askCount{150};
     };
+    // Counts a process's selected files another way (accessibility), when the session allows.
+    using SelectionCount = std::function<std::optional<int>(std::int64_t process)>;
 
     X11FileManagerReader(std::shared_ptr<const WindowSystem> windows, std::unique_ptr<X11Clipboard> clipboard,
                          Budgets budgets);
@@ -29,6 +37,7 @@ public:
 
     std::optional<Window> activeFileManager() override;
     std::vector<std::filesystem::path> copySelection(const Window& window) override;
+    void setSelectionCount(SelectionCount count) { count_ = std::move(count); }
 
 private:
     bool waitForKeysReleased();
@@ -37,6 +46,7 @@ private:
     std::shared_ptr<const WindowSystem> windows_;
     std::unique_ptr<X11Clipboard> clipboard_;
     Budgets budgets_;
+    SelectionCount count_;
 };
 
 } // namespace sorvane

@@ -44,8 +44,17 @@ protected:
     CopyRequestFixture()
         : files_{temp_ / "Relatório.final.pdf", temp_ / "a b.tar.gz", temp_ / "100%.png"},
           windows_(std::make_shared<X11WindowSystem>(test::qtDisplay(), nullptr)),
-          reader_(windows_, X11Clipboard::open())
+          reader_(windows_, X11Clipboard::open(), generousBudgets())
     {
+    }
+
+    // The fake file manager answers well within the product's budget on an idle machine; this
+    // one runs other tests at the same time.
+    static X11FileManagerReader::Budgets generousBudgets()
+    {
+        X11FileManagerReader::Budgets budgets;
+        budgets.answer = std::chrono::milliseconds(3000);
+        return budgets;
     }
 
     // Puts content on the clipboard from an xclip process that owns it.
@@ -110,25 +119,92 @@ TEST_F(CopyRequestFixture, AnEmptyClipboardStaysEmpty)
     EXPECT_EQ(clipboard->owner(), XCB_NONE);
 }
 
-TEST_F(CopyRequestFixture, AnEmptyAnswerFailsWithTheUsersTextAndGivesTheClipboardBack)
+TEST_F(CopyRequestFixture, AnAnswerWithoutFilesIsAnEmptySelectionAtOnce)
 {
-    // A file manager with nothing selected: its answer holds no file.
+    // A file manager with nothing selected answers with no file: the drop screen, not an error.
     test::FakeFileManager fileManager(temp_ / "fm.log", {});
     auto owner = ownWithXclip("UTF8_STRING", "keep me");
     auto window = reader_.activeFileManager();
     ASSERT_TRUE(window);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reader_.copySelection(*window).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900))
+        << "waited for the whole answer budget";
+    EXPECT_EQ(clipboardTarget(temp_, "UTF8_STRING"), "keep me");
+}
+
+TEST_F(CopyRequestFixture, ALateAnswerIsTakenBackAndTheClipboardRestored)
+{
+    // A busy file manager answers after the reader gave up on it.
+    ::setenv("FAKE_FILE_MANAGER_ANSWER_DELAY_MS", "1500", 1);
+    test::FakeFileManager fileManager(temp_ / "fm.log", files_);
+    ::unsetenv("FAKE_FILE_MANAGER_ANSWER_DELAY_MS");
+    auto owner = ownWithXclip("UTF8_STRING", "keep me");
+    X11FileManagerReader::Budgets budgets;
+    budgets.answer = std::chrono::milliseconds(300);
+    X11FileManagerReader reader(windows_, X11Clipboard::open(), budgets);
+    auto window = reader.activeFileManager();
+    ASSERT_TRUE(window);
     try {
-        reader_.copySelection(*window);
-        FAIL() << "an empty answer was taken";
+        reader.copySelection(*window);
+        FAIL() << "an answer came in time";
     } catch (const ConversionFailure& failure) {
         EXPECT_STREQ(failure.what(), texts::selectionUnavailable);
     }
-    EXPECT_EQ(clipboardTarget(temp_, "UTF8_STRING"), "keep me");
+    ASSERT_TRUE(processUntil([&] { return fileManager.log().find("copy") != std::string::npos; }, 10000));
+    test::processFor(500);
+    EXPECT_EQ(clipboardTarget(temp_, "UTF8_STRING"), "keep me") << "the late answer replaced the clipboard";
+    EXPECT_EQ(clipboardTarget(temp_, "text/uri-list"), "");
+}
+
+TEST_F(CopyRequestFixture, KeepsA20MegabyteImageThroughTheCopyRequest)
+{
+    // Larger than one X request may carry: saved in pieces and served in pieces (INCR).
+    test::FakeFileManager fileManager(temp_ / "fm.log", files_);
+    std::string image = randomBytes(20 << 20);
+    auto owner = ownWithXclip("image/png", image);
+    X11FileManagerReader::Budgets budgets;
+    budgets.save = std::chrono::seconds(20);
+    X11FileManagerReader reader(windows_, X11Clipboard::open(), budgets);
+    auto window = reader.activeFileManager();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(reader.copySelection(*window), files_);
+    std::string served = clipboardTarget(temp_, "image/png");
+    EXPECT_EQ(served.size(), image.size());
+    EXPECT_TRUE(served == image) << "the image changed";
+    // And again, to a second reader.
+    EXPECT_TRUE(clipboardTarget(temp_, "image/png") == image);
 }
 
 TEST_F(CopyRequestFixture, OnlyAKnownFileManagerIsAsked)
 {
     EXPECT_FALSE(reader_.activeFileManager()) << "no file manager in front";
+}
+
+TEST(X11Clipboard, HandsItsContentToTheClipboardManagerWhenItGoes)
+{
+    // A real clipboard manager of the desktop (xfsettingsd's) keeps what a quitting program owned.
+    test::TempFolder temp;
+    Child manager({"xfsettingsd", "--no-daemon", "--replace"});
+    X11Display display = test::qtDisplay();
+    auto managerOwner = [&] {
+        XcbPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            display.connection(), xcb_get_selection_owner(display.connection(), display.atom("CLIPBOARD_MANAGER")),
+            nullptr));
+        return reply && reply->owner != XCB_NONE;
+    };
+    ASSERT_TRUE(processUntil(managerOwner, 15000)) << "no clipboard manager came up";
+    std::string image = randomBytes(3 << 20);
+    {
+        auto clipboard = X11Clipboard::open();
+        clipboard->own({{"image/png", display.atom("image/png"), 8, image},
+                        {"UTF8_STRING", display.atom("UTF8_STRING"), 8, "caption"}},
+                       XCB_CURRENT_TIME);
+        ASSERT_TRUE(clipboard->ownedHere());
+        // Dropped as sorvane quits.
+    }
+    EXPECT_EQ(clipboardTarget(temp, "UTF8_STRING"), "caption") << "the clipboard was emptied";
+    EXPECT_TRUE(clipboardTarget(temp, "image/png") == image) << "the image was lost";
 }
 
 TEST(X11Clipboard, SavesALargeClipboardSentInPieces)

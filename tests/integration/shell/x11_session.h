@@ -132,6 +132,10 @@ public:
             if (!processUntil(isActive, 10000))
                 throw std::runtime_error("the fake file manager did not get the focus");
         }
+        // The keyboard too: the window manager may mark it active before it moves the input
+        // focus away from a window that just went.
+        if (!processUntil(hasKeyboard, 5000))
+            throw std::runtime_error("the fake file manager did not get the keyboard");
     }
     std::string log() const { return readAll(log_); }
     static std::vector<std::string> activeClasses()
@@ -142,6 +146,26 @@ public:
     }
 
 private:
+    static bool hasKeyboard()
+    {
+        X11Display display = qtDisplay();
+        auto active = display.activeWindow();
+        XcbPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr));
+        if (!active || !focus || focus->focus == XCB_NONE || focus->focus == display.root() || focus->focus == 1)
+            return false;
+        // The focus is on the active window or one of its children.
+        for (xcb_window_t window = focus->focus; window != XCB_NONE && window != display.root();) {
+            if (window == *active)
+                return true;
+            XcbPtr<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(display.connection(), xcb_query_tree(display.connection(), window), nullptr));
+            if (!tree)
+                return false;
+            window = tree->parent;
+        }
+        return false;
+    }
     static bool isActive()
     {
         auto classes = activeClasses();

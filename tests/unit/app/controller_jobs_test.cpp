@@ -36,6 +36,29 @@ TEST_F(ControllerTest, MergingThreePdfsIsOneJobWithPathsInSelectionOrder)
     EXPECT_EQ(controller.jobs()[0].status, running);
 }
 
+TEST_F(ControllerTest, APathThatIsNotUtf8GoesBackAsTheSameBytes)
+{
+    const std::string bad = "/home/user/bad\xff.pdf";
+    const Value bytes(channel::Bytes(bad.begin(), bad.end()));
+    Map file = pdfMap("bad\xEF\xBF\xBD.pdf");
+    file["path"] = bytes;
+    select({file});
+    controller.chooseAction(native("extract_text"));
+    controller.start();
+    ASSERT_TRUE(test::runUntil([&] { return host.callsOf("startJob").size() == 1; }));
+    EXPECT_EQ(pathsOf(host.callsOf("startJob")[0]), List{bytes});
+    test::settle();
+    const std::string placed = "/home/user/bad\xff.txt";
+    event("jobCompleted", {{"id", controller.jobs()[0].id},
+                           {"status", "completed"},
+                           {"outputs", List{Value(channel::Bytes(placed.begin(), placed.end()))}}});
+    ASSERT_EQ(controller.jobs()[0].outputs, std::vector<std::string>{placed});
+    controller.outputAction("reveal");
+    ASSERT_TRUE(test::runUntil([&] { return host.callsOf("reveal").size() == 1; }));
+    EXPECT_EQ(host.callsOf("reveal")[0].arguments["paths"],
+              Value(List{Value(channel::Bytes(placed.begin(), placed.end()))}));
+}
+
 TEST_F(ControllerTest, ThreeImageConversionsRunOneAfterAnother)
 {
     select({imageMap("1.png"), imageMap("2.png"), imageMap("3.png")});

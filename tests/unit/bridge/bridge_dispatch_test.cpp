@@ -132,8 +132,9 @@ TEST_F(BridgeDispatch, SetLoginReportsTheSystemError)
     auto r = call("setLogin", Map{{"enabled", "yes"}});
     ASSERT_TRUE(r.isError());
     EXPECT_EQ(r.error().code, "login");
-    EXPECT_EQ(r.error().message, "Launch at login could not be changed. Use a signed app installed in Applications. " +
-                                     std::make_error_code(std::errc::operation_not_permitted).message());
+    EXPECT_EQ(r.error().message,
+              "Launch at login could not be changed. Check that ~/.config/autostart can be written. " +
+                  std::make_error_code(std::errc::operation_not_permitted).message());
     EXPECT_EQ(shell->loginCalls, (std::vector<bool>{true, false}));
 }
 

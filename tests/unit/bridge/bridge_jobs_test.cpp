@@ -136,6 +136,21 @@ TEST_F(BridgeJobs, OptionsAndDestinationPassThrough)
     EXPECT_EQ(eventsOfType("jobCompleted")[0]["outputs"], Value(List{"/x/a.mp4.out", "/x/b.mp4.out"}));
 }
 
+TEST_F(BridgeJobs, NamesThatAreNotUtf8TravelAsBytesBothWays)
+{
+    const std::string bad = "/x/bad\xff [1]?.pdf";
+    auto bytes = [](const std::string& path) { return Value(channel::Bytes(path.begin(), path.end())); };
+    call("startJob", Map{{"id", "b"},
+                         {"action", "split_pdf"},
+                         {"inputs", List{bytes(bad), "/x/Relat\xC3\xB3rio.pdf"}},
+                         {"destination", bytes("/out\xfe")},
+                         {"options", Map{}}});
+    ASSERT_TRUE(waitForCompleted(1));
+    // UTF-8 paths stay text on the wire; the other comes back as the same bytes.
+    EXPECT_EQ(eventsOfType("jobCompleted")[0]["outputs"],
+              Value(List{bytes(bad + ".out"), "/x/Relat\xC3\xB3rio.pdf.out"}));
+}
+
 TEST_F(BridgeJobs, QuitWithoutAJobGoesAheadAtOnce)
 {
     bool completed = false;

@@ -38,6 +38,18 @@ TEST_F(BridgeSelection, HundredFilesAreInspected)
     EXPECT_EQ(resolved[1]["files"].asList()[0]["name"], Value("file0.pdf"));
 }
 
+TEST_F(BridgeSelection, ANameThatIsNotUtf8IsSentAsBytesAndDrawnWithTheReplacementCharacter)
+{
+    const std::string bad = "/x/bad\xff.pdf";
+    palette->onFilesDropped({bad});
+    ASSERT_TRUE(loop.runUntil([&] { return eventsOfType("selectionResolved").size() >= 2; }));
+    const Value file = eventsOfType("selectionResolved")[1]["files"].asList().at(0);
+    EXPECT_EQ(file["path"], Value(channel::Bytes(bad.begin(), bad.end())));
+    EXPECT_EQ(file["name"], Value("bad\xEF\xBF\xBD.pdf"));
+    std::lock_guard lock(engine->mutex);
+    EXPECT_EQ(engine->inspected.back(), bad);
+}
+
 TEST_F(BridgeSelection, HundredAndOneFilesAreRefused)
 {
     palette->onFilesDropped(files(101));

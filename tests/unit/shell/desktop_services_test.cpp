@@ -40,11 +40,11 @@ private:
     std::optional<std::string> old_;
 };
 
-// A folder of stand-in settings programs that record their arguments, first on PATH.
+// A folder of stand-in settings programs that record their arguments, alone on PATH: the
+// machine's own settings programs (a desktop's, installed for other tests) do not count.
 class SettingsPrograms {
 public:
-    explicit SettingsPrograms(std::initializer_list<const char*> programs)
-        : path_("PATH", folder_.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""))
+    explicit SettingsPrograms(std::initializer_list<const char*> programs) : path_("PATH", folder_.path().string())
     {
         for (const char* program : programs) {
             auto script = test::writeFile(folder_ / program, "#!/bin/sh\necho \"$0 $*\" > '" + log().string() + "'\n");

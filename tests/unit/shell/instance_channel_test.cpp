@@ -13,7 +13,14 @@
 #include <cstdlib>
 #include <future>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace sorvane {
@@ -143,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"empty_argument", R"({"command":"select","arguments":[""],"workingDirectory":"/"})", false},
         DecodeRow{"number_argument", R"({"command":"select","arguments":[3],"workingDirectory":"/"})", false},
         DecodeRow{"missing_key", R"({"command":"open","arguments":[]})", false},
-        DecodeRow{"not_json", "open\0/a", false}, DecodeRow{"array", "[1,2]", false}),
+        DecodeRow{"not_json", "open\0/a", false}, DecodeRow{"array", "[1,2]", false},
+        DecodeRow{"bytes_argument", R"({"command":"select","arguments":[{"bytes":"62ff"}],"workingDirectory":"/"})",
+                  true},
+        DecodeRow{"bytes_working_directory", R"({"command":"open","arguments":[],"workingDirectory":{"bytes":"2fff"}})",
+                  true},
+        DecodeRow{"odd_hex", R"({"command":"select","arguments":[{"bytes":"62f"}],"workingDirectory":"/"})", false},
+        DecodeRow{"not_hex", R"({"command":"select","arguments":[{"bytes":"zz"}],"workingDirectory":"/"})", false},
+        DecodeRow{"empty_bytes", R"({"command":"select","arguments":[{"bytes":""}],"workingDirectory":"/"})", false}),
     test::RowName());
 
 TEST(InstanceRequest, ResolvesRelativeArgumentsAgainstTheCallersFolder)
@@ -153,6 +167,19 @@ TEST(InstanceRequest, ResolvesRelativeArgumentsAgainstTheCallersFolder)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->paths(), (std::vector<std::filesystem::path>{"/home/u/docs/Relatório.final.pdf",
                                                                     "/home/u/a.tar.gz", "/abs/x.png"}));
+}
+
+TEST(InstanceRequest, CarriesNamesThatAreNotUtf8ByteForByte)
+{
+    InstanceRequest request{"select", {"bad\xff.pdf", "Relat\xC3\xB3rio.pdf", "\xE9t\xE9 [1]?.png"}, "/home/\xfe"};
+    std::string wire = InstanceChannel::encode(request);
+    // Names that are UTF-8 stay plain text on the wire.
+    EXPECT_NE(wire.find("\"Relat\xC3\xB3rio.pdf\""), std::string::npos) << wire;
+    auto decoded = InstanceChannel::decode(wire);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->arguments, request.arguments);
+    EXPECT_EQ(decoded->workingDirectory, request.workingDirectory);
+    EXPECT_EQ(decoded->paths().front().string(), "/home/\xfe/bad\xff.pdf");
 }
 
 // Points XDG_RUNTIME_DIR at a temporary folder while it lives.
@@ -239,6 +266,109 @@ TEST(InstanceChannel, CarriesARequestAndItsAnswer)
     std::lock_guard lock(mutex);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].paths(), std::vector<std::filesystem::path>{"/tmp/a.pdf"});
+}
+
+TEST(InstanceChannel, MoreFilesThanOneMessageHoldsStillReachThePalette)
+{
+    // Over 1 MiB of paths: the palette gets more than it takes, and says so itself.
+    RuntimeFolder runtime;
+    std::vector<InstanceRequest> received;
+    std::mutex mutex;
+    ServerThread server([&](const InstanceRequest& request) -> std::optional<std::string> {
+        std::lock_guard lock(mutex);
+        received.push_back(request);
+        return std::nullopt;
+    });
+    ASSERT_TRUE(server.listening());
+    InstanceRequest select{"select", {}, "/tmp"};
+    for (int i = 0; i < 6000; ++i)
+        select.arguments.push_back("/home/u/" + std::string(200, 'x') + "-" + std::to_string(i) + ".pdf");
+    ASSERT_GT(InstanceChannel::encode(select).size(), InstanceChannel::maxMessage);
+    EXPECT_EQ(InstanceChannel::send(select), InstanceChannel::Delivery::delivered);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].arguments.size(), InstanceChannel::selectionLimit + 1);
+    EXPECT_EQ(received[0].arguments.front(), select.arguments.front());
+}
+
+// A client that connects and sends part of a large request, then stalls.
+class StalledClient {
+public:
+    explicit StalledClient(std::size_t sent)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = InstanceChannel::socketPath().string();
+        std::copy(path.begin(), path.end(), address.sun_path);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect");
+        std::string bytes(4 + sent, 'x');
+        std::uint32_t size = InstanceChannel::maxMessage;
+        std::memcpy(bytes.data(), &size, 4);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t written = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (written <= 0)
+                break; // dropped already
+            done += static_cast<std::size_t>(written);
+        }
+    }
+    ~StalledClient() { ::close(fd_); }
+    StalledClient(const StalledClient&) = delete;
+    StalledClient& operator=(const StalledClient&) = delete;
+    // True once the instance has closed the connection.
+    bool dropped() const
+    {
+        pollfd poll{fd_, POLLIN, 0};
+        if (::poll(&poll, 1, 0) <= 0)
+            return false;
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST(InstanceChannel, CapsStalledConnectionsAndTheirBytes)
+{
+    RuntimeFolder runtime;
+    std::atomic<int> requests{0};
+    ServerThread server([&](const InstanceRequest&) -> std::optional<std::string> {
+        ++requests;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(server.listening());
+
+    // Many small stalled requests: only the newest maxConnections stay, at once (not after the
+    // time-out of a request).
+    std::vector<std::unique_ptr<StalledClient>> small;
+    for (int i = 0; i < 40; ++i)
+        small.push_back(std::make_unique<StalledClient>(1000));
+    auto openCount = [](const std::vector<std::unique_ptr<StalledClient>>& clients) {
+        return std::count_if(clients.begin(), clients.end(), [](const auto& c) { return !c->dropped(); });
+    };
+    auto waitForAtMost = [&](const std::vector<std::unique_ptr<StalledClient>>& clients, long limit) {
+        for (int tries = 0; tries < 100 && openCount(clients) > limit; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return openCount(clients);
+    };
+    EXPECT_LE(waitForAtMost(small, long(InstanceChannel::maxConnections)), long(InstanceChannel::maxConnections));
+    EXPECT_FALSE(small.back()->dropped()) << "the newest connection was dropped";
+    small.clear();
+
+    // Large stalled requests: the bytes they hold stay under the cap.
+    constexpr std::size_t part = 700 * 1024;
+    std::vector<std::unique_ptr<StalledClient>> large;
+    for (int i = 0; i < 12; ++i)
+        large.push_back(std::make_unique<StalledClient>(part));
+    long fit = long(InstanceChannel::maxBuffered / (part + 4));
+    EXPECT_LE(waitForAtMost(large, fit), fit);
+
+    // A real request still gets through.
+    EXPECT_EQ(InstanceChannel::send({"open", {}, "/tmp"}), InstanceChannel::Delivery::delivered);
+    EXPECT_EQ(requests.load(), 1);
 }
 
 TEST(InstanceChannel, IsOneInstancePerUser)

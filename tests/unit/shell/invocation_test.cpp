@@ -121,6 +121,8 @@ const UsageRow usageRows[] = {
     {"UnknownTopLevelOption", {"--verbose"}, "unknown option '--verbose'", ""},
     {"HelpOfAnUnknownCommand", {"help", "frobnicate"}, "unknown command 'frobnicate'", ""},
     {"InspectWithoutPaths", {"inspect"}, "name at least one file", "inspect"},
+    {"SelectAnEmptyPath", {"select", "a.pdf", ""}, "the empty path '' names no file", "select"},
+    {"InspectAnEmptyPathAfterDashes", {"inspect", "--", ""}, "the empty path '' names no file", "inspect"},
     {"OffersWithAnOption", {"offers", "--json", "a.pdf"}, "unknown option '--json'", "offers"},
     {"QuitTakesNoPaths", {"quit", "now"}, "unexpected argument 'now'", "quit"},
     {"IntegrateUnknownFlag", {"integrate", "--force"}, "unknown option '--force'", "integrate"},

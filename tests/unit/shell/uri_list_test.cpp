@@ -17,5 +17,18 @@ TEST(UriList, TakesLocalFilesInOrder)
     EXPECT_TRUE(filesFromUriList("cut\n").empty());
 }
 
+TEST(UriList, KeepsNamesThatAreNotUtf8ByteForByte)
+{
+    EXPECT_EQ(filesFromUriList("file:///a/bad%FF.pdf\r\nfile://localhost/%E9t%E9%20%5B1%5D%3F.png\r\n"),
+              (std::vector<std::filesystem::path>{"/a/bad\xff.pdf", "/\xE9t\xE9 [1]?.png"}));
+}
+
+TEST(UriList, LeavesOutWhatIsNotALocalFile)
+{
+    EXPECT_TRUE(filesFromUriList("file://elsewhere.example/a.pdf\nfile:///a%2\nfile:///a%00b\nfile:relative\n"
+                                 "smb://host/share/a.pdf\ntrash:///a.pdf\n")
+                    .empty());
+}
+
 } // namespace
 } // namespace sorvane

@@ -40,6 +40,7 @@ const Wording wordings[] = {
     {"Privacy & Security", "the desktop's settings, naming the setting"},
     {"macOS", "\"Linux\""},
     {".AppleSystemUIFont", "the desktop's UI font"},
+    {"installed in Applications", "\"Check that ~/.config/autostart can be written.\""},
 };
 
 struct Literal {
