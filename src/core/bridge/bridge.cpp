@@ -231,6 +231,8 @@ void Bridge::openPermission(const Value& args, const MethodReply& reply)
     try {
         services_.permissions->open(channel::textArg(args, "section").value_or(""));
     } catch (const std::exception&) {
+        // The desktop's settings page is only a shortcut for the user; when it cannot be opened
+        // the call still succeeds, and the settings snapshot keeps showing the real state.
     }
     reply.success();
 }
@@ -240,6 +242,8 @@ void Bridge::reveal(const Value& args, const MethodReply& reply)
     try {
         services_.workspace->reveal(absolutePaths(args));
     } catch (const std::exception&) {
+        // Showing placed results is best effort: the results are in place whatever the file
+        // manager did, and the finished screen has no line for a failure to show them.
     }
     reply.success();
 }
@@ -251,6 +255,8 @@ void Bridge::openPaths(const Value& args, const MethodReply& reply)
         try {
             services_.workspace->open(paths.front());
         } catch (const std::exception&) {
+            // Opening a result is best effort, as showing it is: the file stays where it was
+            // placed, and the call has no failure reply for the finished screen.
         }
     }
     reply.success();
@@ -269,6 +275,8 @@ void Bridge::copyPath(const Value& args, const MethodReply& reply)
     try {
         services_.workspace->setClipboardText(text);
     } catch (const std::exception&) {
+        // Without a clipboard (no owner on this desktop) the paths are still shown on the finished
+        // screen; the call succeeds, as it has no failure reply.
     }
     reply.success();
 }
