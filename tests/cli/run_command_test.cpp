@@ -1,6 +1,7 @@
 // `sorvane run` end to end: the built executable, its output streams, exit codes and Ctrl-C.
 
-#include "engine_fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include "core/platform/pdf_document.h"
 #include "support/run_program.h"
@@ -11,6 +12,8 @@
 
 namespace sorvane::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The state folder of the started programs (where `sorvane run` lists the folders it used), so
 // that the tests never write into the user's own.
