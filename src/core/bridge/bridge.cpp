@@ -93,7 +93,7 @@ void Bridge::connect()
     });
     services_.palette->setOnSettingsDismissed([weak] {
         if (auto self = weak.lock())
-            self->send("settingsClosed", {});
+            self->send(channel::bridge::event::settingsClosed, {});
     });
     services_.shortcut->registerKey(std::nullopt);
 }
@@ -107,13 +107,13 @@ void Bridge::onMain(std::function<void(Bridge&)> work)
     });
 }
 
-void Bridge::send(const std::string& type, Map payload)
+void Bridge::send(std::string_view type, Map payload)
 {
     if (!ready_)
         return;
     payload["version"] = protocolVersion;
-    payload["type"] = type;
-    channel_.invokeMethod("event", std::move(payload));
+    payload["type"] = std::string(type);
+    channel_.invokeMethod(std::string(channel::bridge::eventMethod), std::move(payload));
 }
 
 Map Bridge::settings() const
@@ -127,7 +127,7 @@ Map Bridge::settings() const
 
 void Bridge::presentation(const Value& args, const MethodReply& reply)
 {
-    services_.palette->present(channel::textArg(args, "stage").value_or("home"),
+    services_.palette->present(channel::textArg(args, "stage").value_or(std::string(channel::bridge::stage::home)),
                                channel::boolArg(args, "hasFiles").value_or(false),
                                channel::intArg(args, "actionCount").value_or(0));
     reply.success();
@@ -210,7 +210,7 @@ void Bridge::setShortcut(const Value& args, const MethodReply& reply)
 void Bridge::setGesture(const Value& args, const MethodReply& reply)
 {
     services_.gesture->setEnabled(channel::boolArg(args, "enabled").value_or(false));
-    send("permissionStateChanged", settings());
+    send(channel::bridge::event::permissionStateChanged, settings());
     reply.success(settings());
 }
 

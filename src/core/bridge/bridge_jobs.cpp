@@ -68,13 +68,14 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
         };
         ProgressCallback progress = [&toMain, jobId](std::int64_t completed, std::int64_t total) {
             toMain([jobId, completed, total](Bridge& self) {
-                self.send("jobProgress", Map{{"id", jobId}, {"completed", completed}, {"total", total}});
+                self.send(channel::bridge::event::jobProgress,
+                          Map{{"id", jobId}, {"completed", completed}, {"total", total}});
             });
         };
         JobOutcome outcome = JobOutcome::of([&] { return engine->run(request, *token, progress); });
         toMain([jobId, outcome = std::move(outcome), start](Bridge& self) {
             self.active_.reset();
-            self.send("jobCompleted", outcome.completionEvent(jobId, secondsSince(start)));
+            self.send(channel::bridge::event::jobCompleted, outcome.completionEvent(jobId, secondsSince(start)));
         });
     });
 }
