@@ -4,6 +4,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/base/internal_error.h"
 #include "core/engine/engine_job.h"
+#include "core/engine/job_request.h"
 #include "core/engine/native_action.h"
 #include "core/engine/output_placement.h"
 #include "core/engine/recent_workspace_folders.h"
@@ -49,6 +50,9 @@ const NativeAction& ConversionEngine::validate(const std::string& action,
                                                const std::vector<std::filesystem::path>& inputs,
                                                const CancellationToken& token)
 {
+    // Catalog jobs go to the catalog's engine (JobEngine routes them); one that reaches the native
+    // engine is our bug, not an unavailable action.
+    internalErrorIf(action == JobRequest::catalogAction, "a catalog job reached the native engine");
     if (inputs.size() < minInputs || inputs.size() > maxInputs)
         throw ConversionFailure::message("Choose 1–100 files.");
     token.check();
