@@ -6,9 +6,8 @@
 //   bench_sandbox [runs]
 
 #include "core/base/cancellation_token.h"
-#include "core/engine/conversion_engine.h"
 #include "core/tools/local_toolchain.h"
-#include "core/universal/universal_engine.h"
+#include "core/universal/job_engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -192,7 +191,7 @@ int main(int argc, char** argv)
                     ffmpegConfined.median - ffmpegAlone.median);
 
         // The whole job: inspection, catalog, probe, conversion, the result's probe and placement.
-        sorvane::ConversionEngine engine(sorvane::withUniversalEngine());
+        sorvane::JobEngine engine;
         const auto offer = engine.formats({engine.inspect(wav)});
         const auto mp3 = std::find_if(offer.begin(), offer.end(), [](const auto& c) { return c.id == "convert.mp3"; });
         if (mp3 == offer.end() || mp3->requirement) {
@@ -201,11 +200,14 @@ int main(int argc, char** argv)
         } else {
             const fs::path out = dir / "out";
             const Figures job =
-                measure(runs, {[&] {
-                            fs::remove_all(out);
-                            fs::create_directory(out);
-                            engine.run("universal", {wav}, out, {{"capabilityID", "convert.mp3"}}, token, {});
-                        }})
+                measure(
+                    runs, {[&] {
+                        fs::remove_all(out);
+                        fs::create_directory(out);
+                        engine.run(
+                            {.action = "universal", .capabilityID = "convert.mp3", .inputs = {wav}, .destination = out},
+                            token, {});
+                    }})
                     .front();
             print("job convert.mp3 through the engine", job);
             std::printf("%-46s median %7.1f ms\n", "job - ffmpeg alone", job.median - ffmpegAlone.median);

@@ -1,23 +1,15 @@
 #include "shell/engine_factory.h"
 
-#include "core/engine/conversion_engine.h"
 #include "core/engine/recent_workspace_folders.h"
-#include "core/universal/universal_engine.h"
-
-#include <utility>
+#include "core/universal/job_engine.h"
 
 namespace sorvane {
 
-EngineSettings productEngineSettings()
+std::unique_ptr<EngineService> createEngineService()
 {
     EngineSettings settings;
     settings.recentFolders = RecentWorkspaceFolders::defaultFile();
-    return withUniversalEngine(std::move(settings));
-}
-
-std::unique_ptr<EngineService> createEngineService()
-{
-    return std::make_unique<ConversionEngine>(productEngineSettings());
+    return std::make_unique<JobEngine>(std::move(settings));
 }
 
 } // namespace sorvane

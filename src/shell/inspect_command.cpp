@@ -4,8 +4,8 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/bridge/bridge.h"
-#include "core/engine/conversion_engine.h"
 #include "core/files/file_inspector.h"
+#include "core/universal/job_engine.h"
 #include "shell/json_output.h"
 
 #include <cstdio>
@@ -108,7 +108,7 @@ int runOffersCommand(const std::vector<std::string>& paths)
     offer["files"] = std::move(fileList);
     offer["message"] = failures > 0 ? std::to_string(failures) + " file(s) unavailable. " + firstFailure : "";
     // The engine's offer, as the palette gets it.
-    ConversionEngine engine;
+    JobEngine engine;
     offer["formats"] = capabilitiesJson(engine.formats(files));
     offer["tools"] = capabilitiesJson(engine.tools(files));
     print(offer);

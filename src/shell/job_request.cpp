@@ -83,36 +83,36 @@ std::optional<FileCapability> offeredCapability(const std::string& id, const std
     return *found;
 }
 
-void setNative(JobRequest& request, const NativeAction& action, const RunArguments& run)
+void setNative(RunRequest& request, const NativeAction& action, const RunArguments& run)
 {
-    request.action = action.id;
-    request.options = readOptions(run.action, fieldsOf(action), run.options);
+    request.job.action = action.id;
+    request.job.options = readOptions(run.action, fieldsOf(action), run.options);
     request.countsPages = action.input == InputKind::pdf;
 }
 
 // A catalog capability runs as `universal` with its id and, as the palette sends them, the
 // defaults of the fields not given.
-void setUniversal(JobRequest& request, const std::string& id, const std::vector<ActionField>& fields,
+void setUniversal(RunRequest& request, const std::string& id, const std::vector<ActionField>& fields,
                   const RunArguments& run)
 {
-    request.action = "universal";
-    request.options = readOptions(id, fields, run.options);
+    request.job.action = JobRequest::catalogAction;
+    request.job.capabilityID = id;
+    request.job.options = readOptions(id, fields, run.options);
     for (const auto& field : fields) {
-        if (!request.options.contains(field.key) && !field.defaultValue.isNull())
-            request.options[field.key] = field.defaultValue;
+        if (!request.job.options.contains(field.key) && !field.defaultValue.isNull())
+            request.job.options[field.key] = field.defaultValue;
     }
-    request.options["capabilityID"] = id;
 }
 
 } // namespace
 
-JobRequest buildJobRequest(const RunArguments& run, const std::vector<std::string>& paths)
+RunRequest buildJobRequest(const RunArguments& run, const std::vector<std::string>& paths)
 {
     const NativeAction* native = findNativeAction(run.action);
     if (native == nullptr && !isCatalogCapability(run.action))
         throw UsageError("unknown action '" + run.action + "' ('sorvane actions' lists the actions)", "run");
 
-    JobRequest request;
+    RunRequest request;
     if (native != nullptr)
         setNative(request, *native, run); // option mistakes are found before any file is read
 
@@ -120,10 +120,10 @@ JobRequest buildJobRequest(const RunArguments& run, const std::vector<std::strin
     if (run.destination)
         requireDestination(*run.destination);
     for (const auto& path : paths)
-        request.inputs.push_back(absolutePath(path));
+        request.job.inputs.push_back(absolutePath(path));
     if (run.destination)
-        request.destination = absolutePath(*run.destination);
-    const std::vector<FileInfo> files = inspectInputs(paths, request.inputs);
+        request.job.destination = absolutePath(*run.destination);
+    const std::vector<FileInfo> files = inspectInputs(paths, request.job.inputs);
     if (native != nullptr)
         return request;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channel/value.h"
+#include "core/engine/job_request.h"
 #include "shell/invocation.h"
 
 #include <filesystem>
@@ -10,12 +10,10 @@
 
 namespace sorvane {
 
-// One job as the engine takes it, built from `sorvane run` arguments.
-struct JobRequest {
-    std::string action; // a native action id, or "universal" with options["capabilityID"]
-    std::vector<std::filesystem::path> inputs;
-    std::optional<std::filesystem::path> destination;
-    channel::Map options;
+// One job built from `sorvane run` arguments: the request as the engine takes it (a native
+// action, or "universal" with the capability), and what its progress counts.
+struct RunRequest {
+    JobRequest job;
     // What the progress counts: the pages of PDF inputs for PDF actions, files otherwise.
     bool countsPages = false;
 };
@@ -25,6 +23,6 @@ struct JobRequest {
 // Relative paths are taken from the current folder. Throws UsageError for an unknown action or a
 // bad option, and ConversionFailure, naming the path, for a missing or unreadable file or a
 // destination that is not a folder.
-JobRequest buildJobRequest(const RunArguments& run, const std::vector<std::string>& paths);
+RunRequest buildJobRequest(const RunArguments& run, const std::vector<std::string>& paths);
 
 } // namespace sorvane

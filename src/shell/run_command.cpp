@@ -3,7 +3,7 @@
 #include "core/base/cancellation_token.h"
 #include "core/bridge/job_outcome.h"
 #include "core/dispatch/serial_queue.h"
-#include "core/engine/conversion_engine.h"
+#include "core/engine/engine_service.h"
 #include "shell/engine_factory.h"
 #include "shell/exit_status.h"
 #include "shell/job_request.h"
@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include <unistd.h>
 
@@ -47,10 +48,10 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
 
-    const JobRequest request = buildJobRequest(run, paths);
+    const RunRequest request = buildJobRequest(run, paths);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    ConversionEngine engine(productEngineSettings());
+    const std::unique_ptr<EngineService> engine = createEngineService();
     CancellationToken token;
     ProgressPrinter printer(request.countsPages, ::isatty(STDERR_FILENO) == 1);
     std::atomic<bool> finished = false;
@@ -62,10 +63,7 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
             ProgressCallback progress = [&printer](std::int64_t completed, std::int64_t total) {
                 printer.report(completed, total);
             };
-            outcome = JobOutcome::of([&] {
-                return engine.run(request.action, request.inputs, request.destination, request.options, token,
-                                  progress);
-            });
+            outcome = JobOutcome::of([&] { return engine->run(request.job, token, progress); });
             finished = true;
         });
         const timespec wait{0, 50'000'000};

@@ -95,7 +95,7 @@ void Bridge::connect()
     });
     services_.palette->setOnSettingsDismissed([weak] {
         if (auto self = weak.lock())
-            self->send("settingsClosed", {});
+            self->send(channel::bridge::event::settingsClosed, {});
     });
     services_.shortcut->registerKey(std::nullopt);
 }
@@ -109,13 +109,13 @@ void Bridge::onMain(std::function<void(Bridge&)> work)
     });
 }
 
-void Bridge::send(const std::string& type, Map payload)
+void Bridge::send(std::string_view type, Map payload)
 {
     if (!ready_)
         return;
     payload["version"] = protocolVersion;
-    payload["type"] = type;
-    channel_.invokeMethod("event", std::move(payload));
+    payload["type"] = std::string(type);
+    channel_.invokeMethod(std::string(channel::bridge::eventMethod), std::move(payload));
 }
 
 Map Bridge::settings() const
@@ -129,7 +129,7 @@ Map Bridge::settings() const
 
 void Bridge::presentation(const Value& args, const MethodReply& reply)
 {
-    services_.palette->present(channel::textArg(args, "stage").value_or("home"),
+    services_.palette->present(channel::textArg(args, "stage").value_or(std::string(channel::bridge::stage::home)),
                                channel::boolArg(args, "hasFiles").value_or(false),
                                channel::intArg(args, "actionCount").value_or(0));
     reply.success();
@@ -212,7 +212,7 @@ void Bridge::setShortcut(const Value& args, const MethodReply& reply)
 void Bridge::setGesture(const Value& args, const MethodReply& reply)
 {
     services_.gesture->setEnabled(channel::boolArg(args, "enabled").value_or(false));
-    send("permissionStateChanged", settings());
+    send(channel::bridge::event::permissionStateChanged, settings());
     reply.success(settings());
 }
 
@@ -233,6 +233,8 @@ void Bridge::openPermission(const Value& args, const MethodReply& reply)
     try {
         services_.permissions->open(channel::textArg(args, "section").value_or(""));
     } catch (const std::exception&) {
+        // The desktop's settings page is only a shortcut for the user; when it cannot be opened
+        // the call still succeeds, and the settings snapshot keeps showing the real state.
     }
     reply.success();
 }
@@ -242,6 +244,8 @@ void Bridge::reveal(const Value& args, const MethodReply& reply)
     try {
         services_.workspace->reveal(absolutePaths(args));
     } catch (const std::exception&) {
+        // Showing placed results is best effort: the results are in place whatever the file
+        // manager did, and the finished screen has no line for a failure to show them.
     }
     reply.success();
 }
@@ -253,6 +257,8 @@ void Bridge::openPaths(const Value& args, const MethodReply& reply)
         try {
             services_.workspace->open(paths.front());
         } catch (const std::exception&) {
+            // Opening a result is best effort, as showing it is: the file stays where it was
+            // placed, and the call has no failure reply for the finished screen.
         }
     }
     reply.success();
@@ -271,6 +277,8 @@ void Bridge::copyPath(const Value& args, const MethodReply& reply)
     try {
         services_.workspace->setClipboardText(text);
     } catch (const std::exception&) {
+        // Without a clipboard (no owner on this desktop) the paths are still shown on the finished
+        // screen; the call succeeds, as it has no failure reply.
     }
     reply.success();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/binary_messenger.h"
+#include "channel/bridge_protocol.h"
 #include "channel/method_channel.h"
 #include "core/bridge/file_chooser_service.h"
 #include "core/bridge/finder_selection_service.h"
@@ -46,8 +47,8 @@ struct BridgeServices {
 // Lives on the main thread; created with create() so that hooks can hold it weakly.
 class Bridge : public std::enable_shared_from_this<Bridge> {
 public:
-    static constexpr const char* channelName = "app.sorvane/bridge.v1";
-    static constexpr std::int64_t protocolVersion = 1;
+    static constexpr const char* channelName = channel::bridge::channelName;
+    static constexpr std::int64_t protocolVersion = channel::bridge::protocolVersion;
     static constexpr std::size_t maxSelection = 100;
     static constexpr const char* initialMessage =
         "Select a file in the file manager and use the shortcut, or drop it here.";
@@ -63,7 +64,7 @@ public:
     Bridge& operator=(const Bridge&) = delete;
 
     void handle(const channel::MethodCall& call, const channel::MethodReply& reply);
-    void send(const std::string& type, channel::Map payload);
+    void send(std::string_view type, channel::Map payload);
     channel::Map settings() const;
 
     void select(const std::vector<std::filesystem::path>& urls, std::optional<std::string> message);

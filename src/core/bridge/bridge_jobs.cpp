@@ -59,7 +59,8 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
     EngineService* engine = services_.engine.get();
     std::weak_ptr<Bridge> weak = weak_from_this();
     MainQueue* mainQueue = &mainQueue_;
-    worker_.async([engine, weak, mainQueue, jobId = *id, jobAction = *action, inputs, destination, options, token] {
+    JobRequest request = JobRequest::fromWire(*action, std::move(inputs), std::move(destination), std::move(options));
+    worker_.async([engine, weak, mainQueue, jobId = *id, request = std::move(request), token] {
         auto start = std::chrono::steady_clock::now();
         auto toMain = [weak, mainQueue](std::function<void(Bridge&)> work) {
             mainQueue->post([weak, work = std::move(work)] {
@@ -69,14 +70,14 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
         };
         ProgressCallback progress = [&toMain, jobId](std::int64_t completed, std::int64_t total) {
             toMain([jobId, completed, total](Bridge& self) {
-                self.send("jobProgress", Map{{"id", jobId}, {"completed", completed}, {"total", total}});
+                self.send(channel::bridge::event::jobProgress,
+                          Map{{"id", jobId}, {"completed", completed}, {"total", total}});
             });
         };
-        JobOutcome outcome =
-            JobOutcome::of([&] { return engine->run(jobAction, inputs, destination, options, *token, progress); });
+        JobOutcome outcome = JobOutcome::of([&] { return engine->run(request, *token, progress); });
         toMain([jobId, outcome = std::move(outcome), start](Bridge& self) {
             self.active_.reset();
-            self.send("jobCompleted", outcome.completionEvent(jobId, secondsSince(start)));
+            self.send(channel::bridge::event::jobCompleted, outcome.completionEvent(jobId, secondsSince(start)));
         });
     });
 }

@@ -2,28 +2,31 @@
 
 #include "core/bridge/bridge.h"
 
+#include "channel/bridge_protocol.h"
+
 namespace sorvane {
 
 std::span<const Bridge::Method> Bridge::methods()
 {
+    using namespace channel::bridge;
     static constexpr Method table[] = {
-        {"presentation", &Bridge::presentation},
-        {"ready", &Bridge::readyCall},
-        {"hide", &Bridge::hide},
-        {"requestFileAnchoring", &Bridge::requestFileAnchoring},
-        {"chooseFiles", &Bridge::chooseFiles},
-        {"chooseFolder", &Bridge::chooseFolder},
-        {"settings", &Bridge::settingsCall},
-        {"setShortcut", &Bridge::setShortcut},
-        {"setGesture", &Bridge::setGesture},
-        {"setLogin", &Bridge::setLogin},
-        {"openPermission", &Bridge::openPermission},
-        {"reveal", &Bridge::reveal},
-        {"open", &Bridge::openPaths},
-        {"copyPath", &Bridge::copyPath},
-        {"thumbnail", &Bridge::thumbnail},
-        {"startJob", &Bridge::startJob},
-        {"cancelJob", &Bridge::cancelJob},
+        {method::presentation, &Bridge::presentation},
+        {method::ready, &Bridge::readyCall},
+        {method::hide, &Bridge::hide},
+        {method::requestFileAnchoring, &Bridge::requestFileAnchoring},
+        {method::chooseFiles, &Bridge::chooseFiles},
+        {method::chooseFolder, &Bridge::chooseFolder},
+        {method::settings, &Bridge::settingsCall},
+        {method::setShortcut, &Bridge::setShortcut},
+        {method::setGesture, &Bridge::setGesture},
+        {method::setLogin, &Bridge::setLogin},
+        {method::openPermission, &Bridge::openPermission},
+        {method::reveal, &Bridge::reveal},
+        {method::open, &Bridge::openPaths},
+        {method::copyPath, &Bridge::copyPath},
+        {method::thumbnail, &Bridge::thumbnail},
+        {method::startJob, &Bridge::startJob},
+        {method::cancelJob, &Bridge::cancelJob},
     };
     return table;
 }

@@ -22,7 +22,7 @@ void Bridge::select(const std::vector<std::filesystem::path>& urls, std::optiona
         return;
     if (urls.size() > maxSelection) {
         selectionMessage_ = tooManyMessage;
-        send("selectionResolved", Map{{"files", List{}}, {"message", selectionMessage_}});
+        send(channel::bridge::event::selectionResolved, Map{{"files", List{}}, {"message", selectionMessage_}});
         return;
     }
     EngineService* engine = services_.engine.get();
@@ -70,12 +70,12 @@ void Bridge::applyInspection(std::uint64_t revision, std::vector<FileInfo> files
 
 void Bridge::sendSelection()
 {
-    send("selectionResolved", Map{
-                                  {"files", selection_},
-                                  {"message", selectionMessage_},
-                                  {"formats", formats_},
-                                  {"tools", tools_},
-                              });
+    send(channel::bridge::event::selectionResolved, Map{
+                                                        {"files", selection_},
+                                                        {"message", selectionMessage_},
+                                                        {"formats", formats_},
+                                                        {"tools", tools_},
+                                                    });
 }
 
 void Bridge::open(bool resolveFinder, std::optional<std::string> message)
@@ -101,7 +101,7 @@ void Bridge::open(bool resolveFinder, std::optional<std::string> message)
             select({}, message);
         }
     }
-    send("openPalette", Map{{"reduceMotion", services_.workspace->reduceMotion()}});
+    send(channel::bridge::event::openPalette, Map{{"reduceMotion", services_.workspace->reduceMotion()}});
     services_.palette->show();
 }
 

@@ -4,19 +4,12 @@
 #include "core/base/conversion_failure.h"
 #include "core/base/internal_error.h"
 #include "core/engine/engine_job.h"
+#include "core/engine/job_request.h"
 #include "core/engine/native_action.h"
 #include "core/engine/output_placement.h"
-#include "core/engine/page_imaging.h"
 #include "core/engine/recent_workspace_folders.h"
-#include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
-
-#include <cerrno>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sorvane {
 
@@ -51,56 +44,15 @@ InputNouns nounsOf(InputKind kind)
 
 } // namespace
 
-std::filesystem::path resolveOutputFolder(const std::optional<std::filesystem::path>& destination,
-                                          const std::filesystem::path& firstInput)
-{
-    std::filesystem::path folder = destination ? *destination : firstInput.parent_path();
-    if (folder.empty() || !folder.is_absolute())
-        throw ConversionFailure::message("The output folder is not writable. Choose another folder.");
-    std::error_code ignored;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder.lexically_normal(), ignored);
-    if (!resolved.empty())
-        folder = resolved;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        throw std::system_error(errno, std::generic_category());
-    if (!S_ISDIR(status.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw ConversionFailure::message("The output folder is not writable. Choose another folder.");
-    return folder;
-}
-
 ConversionEngine::ConversionEngine(EngineSettings settings) : settings_(std::move(settings)) {}
 
-FileInfo ConversionEngine::inspect(const std::filesystem::path& file)
+const NativeAction& ConversionEngine::validate(const std::string& action,
+                                               const std::vector<std::filesystem::path>& inputs,
+                                               const CancellationToken& token)
 {
-    return FileInspector::inspect(file);
-}
-
-std::vector<FileCapability> ConversionEngine::formats(const std::vector<FileInfo>& files)
-{
-    return CapabilityCatalog::formats(files);
-}
-
-std::vector<FileCapability> ConversionEngine::tools(const std::vector<FileInfo>& files)
-{
-    return CapabilityCatalog::tools(files);
-}
-
-channel::Bytes ConversionEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)
-{
-    return pageThumbnail(pdf, index, scale);
-}
-
-std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,
-                                                         const std::vector<std::filesystem::path>& inputs,
-                                                         const std::optional<std::filesystem::path>& destination,
-                                                         const channel::Map& options, CancellationToken& token,
-                                                         const ProgressCallback& progress)
-{
-    if (action == "universal") {
-        internalErrorIf(!settings_.universal, "a universal job reached an engine without the universal engine");
-        return settings_.universal(inputs, destination, options, token, progress);
-    }
+    // Catalog jobs go to the catalog's engine (JobEngine routes them); one that reaches the native
+    // engine is our bug, not an unavailable action.
+    internalErrorIf(action == JobRequest::catalogAction, "a catalog job reached the native engine");
     if (inputs.size() < minInputs || inputs.size() > maxInputs)
         throw ConversionFailure::message("Choose 1–100 files.");
     token.check();
@@ -123,16 +75,30 @@ std::vector<std::filesystem::path> ConversionEngine::run(const std::string& acti
         throw ConversionFailure::message(std::string("Select one ") + nouns.one + " for this action.");
     if (native->check != nullptr)
         native->check(inputs);
+    return *native;
+}
 
+void ConversionEngine::perform(const NativeAction& action, const std::vector<std::filesystem::path>& inputs,
+                               const channel::Map& options, CancellationToken& token, const ProgressCallback& progress,
+                               StagingArea& staging)
+{
+    EngineJob job{action, inputs, options, token, progress, staging};
+    job.total = countWork(action, inputs);
+    internalErrorIf(action.run == nullptr, "the native action " + action.id + " has no handler");
+    action.run(job);
+}
+
+std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,
+                                                         const std::vector<std::filesystem::path>& inputs,
+                                                         const std::optional<std::filesystem::path>& destination,
+                                                         const channel::Map& options, CancellationToken& token,
+                                                         const ProgressCallback& progress)
+{
+    const NativeAction& native = validate(action, inputs, token);
     const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
     JobWorkspace workspace(folder, settings_.outputBudget);
-
-    EngineJob job{*native, inputs, options, token, progress, workspace};
-    job.total = countWork(*native, inputs);
-    internalErrorIf(native->run == nullptr, "the native action " + native->id + " has no handler");
-    native->run(job);
-
+    perform(native, inputs, options, token, progress, workspace);
     return placeAll(workspace.staged(), folder, inputs, token, settings_.placed);
 }
 

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "channel/value.h"
 #include "core/engine/engine_service.h"
+#include "core/engine/job_frame.h"
 #include "core/engine/job_workspace.h"
+#include "core/engine/native_action.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace sorvane {
-
-// Runs one job of the action "universal": every catalog capability, with the option
-// "capabilityID" naming it. The universal engine is built above this layer, so the engine is
-// handed it (the product's engine comes from createEngineService()).
-using UniversalRunner = std::function<std::vector<std::filesystem::path>(
-    const std::vector<std::filesystem::path>& inputs, const std::optional<std::filesystem::path>& destination,
-    const channel::Map& options, CancellationToken& token, const ProgressCallback& progress)>;
 
 // Settings of the frame that tests may change; the defaults are the product's.
 struct EngineSettings {
@@ -25,16 +24,13 @@ struct EngineSettings {
     // The list of folders that jobs made workspaces in (RecentWorkspaceFolders), which the tray
     // application searches for stale workspaces at start; empty: no list is kept.
     std::filesystem::path recentFolders;
-    // The engine that universal jobs are handed to whole; a job of that action without one is an
-    // internal error.
-    UniversalRunner universal;
 };
 
-// The native engine: validates a job, stages its results in a private workspace beside the
-// output, places them under names that never overwrite anything and cleans up whichever way the
-// job ends. Holds no state between jobs. Also answers the bridge's inspection, catalog and
-// thumbnail requests.
-class ConversionEngine : public EngineService {
+// The native engine: validates a job of a native action, stages its results in the job's
+// workspace, places them under names that never overwrite anything and cleans up whichever way
+// the job ends. Holds no state between jobs. Catalog jobs are not its business: the engine above
+// both (JobEngine) routes them to the catalog's engine.
+class ConversionEngine {
 public:
     static constexpr int minInputs = 1;
     static constexpr int maxInputs = 100;
@@ -43,25 +39,28 @@ public:
 
     explicit ConversionEngine(EngineSettings settings = {});
 
-    FileInfo inspect(const std::filesystem::path& file) override;
-    std::vector<FileCapability> formats(const std::vector<FileInfo>& files) override;
-    std::vector<FileCapability> tools(const std::vector<FileInfo>& files) override;
-
+    // Runs one native job and returns the placed results in staging order. Throws
+    // ConversionFailure, inspection failures and std::system_error.
     std::vector<std::filesystem::path> run(const std::string& action, const std::vector<std::filesystem::path>& inputs,
                                            const std::optional<std::filesystem::path>& destination,
                                            const channel::Map& options, CancellationToken& token,
-                                           const ProgressCallback& progress) override;
+                                           const ProgressCallback& progress);
 
-    channel::Bytes thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale) override;
+    // The checks of a native job that concern its inputs, in the frame's order: their number, the
+    // token, their inspection, the action, their kinds and the action's own check. Returns the
+    // action's declaration.
+    static const NativeAction& validate(const std::string& action, const std::vector<std::filesystem::path>& inputs,
+                                        const CancellationToken& token);
+
+    // The work of a validated native job: the budget of pages, then the action's handler, which
+    // stages its results in `staging`. The caller owns the output folder and the placement; a
+    // catalog route stages into its own folder of the catalog job's workspace.
+    static void perform(const NativeAction& action, const std::vector<std::filesystem::path>& inputs,
+                        const channel::Map& options, CancellationToken& token, const ProgressCallback& progress,
+                        StagingArea& staging);
 
 private:
     EngineSettings settings_;
 };
-
-// The folder results of a job go to: the destination, or the folder of the first input, with its
-// symbolic links resolved. Throws std::system_error when its attributes cannot be read and
-// ConversionFailure when it is not a writable directory.
-std::filesystem::path resolveOutputFolder(const std::optional<std::filesystem::path>& destination,
-                                          const std::filesystem::path& firstInput);
 
 } // namespace sorvane

@@ -24,7 +24,7 @@ struct EngineJob {
     const channel::Map& options;
     CancellationToken& token;
     const ProgressCallback& progress;
-    JobWorkspace& workspace;
+    StagingArea& workspace;
     std::int64_t total = 0;
     std::int64_t completed = 0;
 

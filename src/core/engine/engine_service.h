@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/value.h"
+#include "core/engine/job_request.h"
 #include "core/files/file_capability.h"
 #include "core/files/file_info.h"
 
@@ -27,10 +28,8 @@ public:
     virtual std::vector<FileCapability> formats(const std::vector<FileInfo>& files) = 0;
     virtual std::vector<FileCapability> tools(const std::vector<FileInfo>& files) = 0;
 
-    virtual std::vector<std::filesystem::path> run(const std::string& action,
-                                                   const std::vector<std::filesystem::path>& inputs,
-                                                   const std::optional<std::filesystem::path>& destination,
-                                                   const channel::Map& options, CancellationToken& token,
+    // Runs one job, native or from the catalog, and returns the placed results in order.
+    virtual std::vector<std::filesystem::path> run(const JobRequest& request, CancellationToken& token,
                                                    const ProgressCallback& progress) = 0;
 
     // PNG bytes of a page thumbnail of a PDF, drawn at `scale` pixels per point of the fitted

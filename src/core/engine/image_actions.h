@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/image_limits.h"
 #include "core/platform/bitmap.h"
 #include "core/platform/image.h"
 
@@ -14,7 +15,7 @@ struct EngineJob;
 
 // The decode bound of every image action but resize, and the range a bound must lie in.
 inline constexpr int minDecodeDimension = 16;
-inline constexpr int maxDecodeDimension = 16'384;
+inline constexpr int maxDecodeDimension = maxImageSide;
 // The most pixels the images of one images_pdf job may have together.
 inline constexpr double maxCombinedPixels = 40'000'000;
 

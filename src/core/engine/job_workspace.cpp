@@ -52,51 +52,75 @@ void writeAtomically(const std::filesystem::path& file, std::span<const std::uin
     }
 }
 
+// Removes a tree whatever the modes inside it (a tool may leave a folder without write
+// permission); errors are ignored.
+void removeTree(const std::filesystem::path& root)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+    }
+    std::filesystem::remove_all(root, error);
+}
+
 } // namespace
 
-JobWorkspace::JobWorkspace(const std::filesystem::path& outputFolder, std::uint64_t outputBudget)
-    : path_(outputFolder / (".sorvane-" + Uuid::random().text())), budget_(outputBudget)
+StagingArea::StagingArea(std::filesystem::path folder, std::uint64_t outputBudget)
+    : path_(std::move(folder)), budget_(outputBudget, nativeFrameTexts.overBudget)
 {
+}
+
+JobWorkspace::JobWorkspace(const std::filesystem::path& outputFolder, std::uint64_t outputBudget)
+    : StagingArea(outputFolder / (".sorvane-" + Uuid::random().text()), outputBudget)
+{
+    const std::filesystem::path& folder = path();
     // Workspaces that killed jobs left in this folder go first.
     removeStaleWorkspaces(outputFolder);
-    if (::mkdir(path_.c_str(), 0700) != 0)
+    if (::mkdir(folder.c_str(), 0700) != 0)
         throwErrno();
     try {
         // The mode given to mkdir is narrowed by the umask; the workspace is private either way.
-        if (::chmod(path_.c_str(), 0700) != 0)
+        if (::chmod(folder.c_str(), 0700) != 0)
             throwErrno();
         // Who owns the workspace, so that a later job can remove it if this process is killed.
         const std::string owner = WorkspaceOwner::current().text();
-        writeAtomically(path_ / workspaceOwnerFile,
+        writeAtomically(folder / workspaceOwnerFile,
                         std::span(reinterpret_cast<const std::uint8_t*>(owner.data()), owner.size()));
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        removeTree(folder);
         throw;
     }
 }
 
 JobWorkspace::~JobWorkspace()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    removeTree(path());
 }
 
-void JobWorkspace::stage(std::span<const std::uint8_t> bytes, const std::string& name, const CancellationToken& token)
+std::filesystem::path JobWorkspace::itemFolder(std::size_t index) const
+{
+    const std::filesystem::path item = path() / ("item-" + std::to_string(index));
+    std::error_code error;
+    if (!std::filesystem::create_directory(item, error))
+        throw std::system_error(error ? error : std::make_error_code(std::errc::file_exists));
+    return item;
+}
+
+void StagingArea::stage(std::span<const std::uint8_t> bytes, const std::string& name, const CancellationToken& token)
 {
     token.check();
     if (bytes.empty())
         throw ConversionFailure::message("The conversion produced an empty file.");
-    stagedBytes_ += bytes.size();
-    if (stagedBytes_ > budget_)
-        throw ConversionFailure::message(
-            "This job exceeds the 1 GB output safety limit. Process fewer pages or files.");
+    budget_.add(bytes.size());
     const std::filesystem::path file = path_ / Uuid::random().text();
     writeAtomically(file, bytes);
     staged_.push_back(StagedOutput{file, name});
 }
 
-void JobWorkspace::stagePDF(const std::string& name, const PdfDocument& document, const CancellationToken& token)
+void StagingArea::stagePDF(const std::string& name, const PdfDocument& document, const CancellationToken& token)
 {
     const auto unverified = [] { return ConversionFailure::message("The resulting PDF could not be verified."); };
     const std::vector<std::uint8_t> bytes = document.save();

@@ -24,9 +24,9 @@ std::filesystem::path comparable(const std::filesystem::path& path)
 } // namespace
 
 std::filesystem::path promote(const std::filesystem::path& staged, const std::string& name,
-                              const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources)
+                              const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources,
+                              const FrameTexts& texts)
 {
-    // Only the last component, so that a name can never reach outside the folder.
     const std::filesystem::path fileName = std::filesystem::path(name).filename();
     const std::string stem = fileName.stem().string();
     const std::string extension = fileName.extension().string(); // with its point, or empty
@@ -45,9 +45,37 @@ std::filesystem::path promote(const std::filesystem::path& staged, const std::st
         if (::linkat(AT_FDCWD, staged.c_str(), AT_FDCWD, candidate.c_str(), 0) == 0)
             return candidate;
         if (errno != EEXIST)
-            throw ConversionFailure::message("Could not save the result. Check folder permissions and free space.");
+            throw ConversionFailure::message(texts.unsaved);
     }
-    throw ConversionFailure::message("Too many output filename collisions. Choose another folder.");
+    throw ConversionFailure::message(texts.collisions);
+}
+
+PlacedResults::PlacedResults(std::filesystem::path folder, std::vector<std::filesystem::path> sources,
+                             const FrameTexts& texts)
+    : folder_(std::move(folder)), sources_(std::move(sources)), texts_(texts)
+{
+}
+
+PlacedResults::~PlacedResults()
+{
+    if (completed_)
+        return;
+    for (const auto& result : placed_) {
+        std::error_code ignored;
+        std::filesystem::remove(result, ignored);
+    }
+}
+
+const std::filesystem::path& PlacedResults::place(const std::filesystem::path& staged, const std::string& name)
+{
+    placed_.push_back(promote(staged, name, folder_, sources_, texts_));
+    return placed_.back();
+}
+
+std::vector<std::filesystem::path> PlacedResults::complete()
+{
+    completed_ = true;
+    return placed_;
 }
 
 std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& staged,
@@ -56,22 +84,14 @@ std::vector<std::filesystem::path> placeAll(const std::vector<StagedOutput>& sta
                                             const CancellationToken& token,
                                             const std::function<void(const std::filesystem::path&)>& placed)
 {
-    std::vector<std::filesystem::path> results;
-    try {
-        for (const StagedOutput& output : staged) {
-            token.check();
-            results.push_back(promote(output.file, output.name, folder, sources));
-            if (placed)
-                placed(results.back());
-        }
-    } catch (...) {
-        for (const auto& result : results) {
-            std::error_code ignored;
-            std::filesystem::remove(result, ignored);
-        }
-        throw;
+    PlacedResults results(folder, sources, nativeFrameTexts);
+    for (const StagedOutput& output : staged) {
+        token.check();
+        const std::filesystem::path& path = results.place(output.file, output.name);
+        if (placed)
+            placed(path);
     }
-    return results;
+    return results.complete();
 }
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/job_frame.h"
 #include "core/engine/job_workspace.h"
 
 #include <filesystem>
@@ -15,9 +16,33 @@ class CancellationToken;
 inline constexpr int maxPlacementCandidates = 10'000;
 
 // Places one staged result in `folder` by hard link under the first free candidate name that is
-// not one of `sources`, and returns its path. A link never replaces an existing file.
+// not one of `sources`, and returns its path. A link never replaces an existing file. Only the
+// last component of `name` counts, so that a name can never reach outside the folder.
 std::filesystem::path promote(const std::filesystem::path& staged, const std::string& name,
-                              const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources);
+                              const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources,
+                              const FrameTexts& texts = nativeFrameTexts);
+
+// The results one job has placed so far. Unless the job completes, they are removed again when
+// this goes away, so a failed or cancelled job leaves nothing in the output folder.
+class PlacedResults {
+public:
+    PlacedResults(std::filesystem::path folder, std::vector<std::filesystem::path> sources, const FrameTexts& texts);
+    ~PlacedResults();
+    PlacedResults(const PlacedResults&) = delete;
+    PlacedResults& operator=(const PlacedResults&) = delete;
+
+    // Places one result (promote) and remembers it.
+    const std::filesystem::path& place(const std::filesystem::path& staged, const std::string& name);
+    // The job has completed: keeps the results and returns them in placement order.
+    std::vector<std::filesystem::path> complete();
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> sources_;
+    const FrameTexts& texts_;
+    std::vector<std::filesystem::path> placed_;
+    bool completed_ = false;
+};
 
 // Places every staged result in staging order, checking the token before each. On cancellation
 // or any failure the results already placed are removed again before the failure is thrown.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/image_limits.h"
 #include "core/files/file_info.h"
 #include "core/platform/pdf_document.h"
 
@@ -18,7 +19,7 @@ public:
     // The most pages one PDF may have.
     static constexpr int maxPages = 500;
     // Images may have at most this many pixels per side and in all.
-    static constexpr int maxImageSide = 16'384;
+    static constexpr int maxImageSide = sorvane::maxImageSide;
     static constexpr double maxImagePixels = 80'000'000;
 
     // Checks that apply to every file, then packages, text clippings, PDFs and raster images;

@@ -2,6 +2,7 @@
 
 #include "core/platform/ocr.h"
 
+#include "core/base/image_limits.h"
 #include "core/platform/image.h"
 #include "core/platform/platform_error.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 // Rendered pages come at 2 pixels per point; images without a stated resolution are read the same.
 constexpr int assumedPixelsPerInch = 144;
-constexpr int fullImageBound = 16384;
 
 struct DeleteText {
     void operator()(char* text) const noexcept { delete[] text; }
@@ -95,7 +95,7 @@ std::vector<std::string> TextRecognizer::recognize(const std::filesystem::path& 
     if (!source) {
         throw PlatformError("The file is not a readable image.");
     }
-    return recognize(source->decode(fullImageBound));
+    return recognize(source->decode(maxImageSide));
 }
 
 } // namespace sorvane

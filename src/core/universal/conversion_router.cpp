@@ -2,13 +2,13 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
-#include "core/engine/conversion_engine.h"
 #include "core/formats/universal_formats.h"
 #include "core/platform/uuid.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/archive_operations.h"
 #include "core/universal/document_operations.h"
 #include "core/universal/media_operations.h"
+#include "core/universal/native_route.h"
 #include "core/universal/pdf_table.h"
 #include "core/universal/text_files.h"
 #include "core/universal/text_table.h"
@@ -53,11 +53,10 @@ bool always(const Conversion&)
     return true;
 }
 
-// The native engine runs one of its PDF or image actions with the workspace as its destination.
+// One of the native PDF or image actions on one file, staged and named in the route's workspace.
 Paths native(const std::string& action, const fs::path& input, const Conversion& c, const channel::Map& options = {})
 {
-    ConversionEngine base;
-    return base.run(action, {input}, c.workspace, options, c.token, {});
+    return runNative(action, {input}, c.workspace, options, c.token);
 }
 
 std::string pageAction(const std::string& target)

@@ -1,6 +1,7 @@
 #include "core/universal/image_invocations.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/base/image_limits.h"
 #include "core/formats/grapheme_clusters.h"
 #include "core/universal/option_readers.h"
 #include "core/universal/text_files.h"
@@ -18,7 +19,7 @@ constexpr const char* unavailableText = "This image tool is unavailable.";
 constexpr const char* rotationText = "Choose a quarter-turn rotation.";
 constexpr const char* annotationText = "Keep annotations below 2,000 characters and start with literal text.";
 constexpr const char* rectangleText = "The rectangle must fit within the oriented image's width and height.";
-constexpr std::int64_t maxSide = 16384;
+constexpr std::int64_t maxSide = maxImageSide;
 
 std::string text(std::int64_t value)
 {

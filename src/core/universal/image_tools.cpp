@@ -2,11 +2,11 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
-#include "core/engine/conversion_engine.h"
 #include "core/platform/font_files.h"
 #include "core/platform/image.h"
 #include "core/platform/uuid.h"
 #include "core/universal/image_invocations.h"
+#include "core/universal/native_route.h"
 
 namespace sorvane::universal {
 namespace {
@@ -63,7 +63,7 @@ std::vector<std::filesystem::path> createPdf(const std::vector<FileInfo>& files,
     std::vector<std::filesystem::path> pages;
     for (const FileInfo& file : files)
         pages.push_back(normalizedImage(file.url, workspace, token));
-    return ConversionEngine().run("images_pdf", pages, workspace, {}, token, {});
+    return runNative("images_pdf", pages, workspace, {}, token);
 }
 
 } // namespace sorvane::universal

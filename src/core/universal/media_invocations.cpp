@@ -1,6 +1,7 @@
 #include "core/universal/media_invocations.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/base/image_limits.h"
 #include "core/universal/option_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -62,8 +63,8 @@ struct Rectangle {
 
 Rectangle frameRectangle(const channel::Map& options, const MediaFacts& facts)
 {
-    Rectangle r{integer(options, "x", 0, 0, 16384), integer(options, "y", 0, 0, 16384),
-                integer(options, "width", 100, 2, 16384), integer(options, "height", 100, 2, 16384)};
+    Rectangle r{integer(options, "x", 0, 0, maxImageSide), integer(options, "y", 0, 0, maxImageSide),
+                integer(options, "width", 100, 2, maxImageSide), integer(options, "height", 100, 2, maxImageSide)};
     if (!facts.videoWidth || !facts.videoHeight || r.x + r.width > *facts.videoWidth ||
         r.y + r.height > *facts.videoHeight)
         throw ConversionFailure::message(rectangleText);

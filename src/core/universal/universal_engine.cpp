@@ -2,22 +2,19 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/engine/job_workspace.h"
+#include "core/engine/output_placement.h"
 #include "core/engine/recent_workspace_folders.h"
 #include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
-#include "core/platform/uuid.h"
 #include "core/universal/conversion_router.h"
 #include "core/universal/media_operations.h"
 #include "core/universal/result_checks.h"
+#include "core/universal/result_placement.h"
 #include "core/universal/tool_operations.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
-#include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sorvane {
 
@@ -36,14 +33,6 @@ struct Output {
     fs::path input;
 };
 
-std::optional<std::string> capabilityID(const channel::Map& options)
-{
-    const auto it = options.find("capabilityID");
-    if (it == options.end() || !it->second.isText())
-        return std::nullopt;
-    return it->second.asText();
-}
-
 FileCapability offeredCapability(const std::vector<FileInfo>& files, const std::string& id)
 {
     std::vector<FileCapability> offer = CapabilityCatalog::formats(files);
@@ -57,102 +46,15 @@ FileCapability offeredCapability(const std::vector<FileInfo>& files, const std::
     return *it;
 }
 
-// The destination, or the first input's folder, with its links resolved: an existing folder that
-// this process may write to.
-fs::path outputFolder(const std::optional<fs::path>& destination, const fs::path& firstInput)
-{
-    fs::path folder = destination ? *destination : firstInput.parent_path();
-    if (folder.empty())
-        throw ConversionFailure::message(UniversalEngine::notWritableText);
-    std::error_code ignored;
-    if (fs::path resolved = fs::weakly_canonical(fs::absolute(folder).lexically_normal(), ignored); !resolved.empty())
-        folder = resolved;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        throw std::system_error(errno, std::generic_category());
-    if (!S_ISDIR(status.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw ConversionFailure::message(UniversalEngine::notWritableText);
-    return folder;
-}
-
-// Removes a tree whatever the modes inside it; errors are ignored.
-void removeTree(const fs::path& root)
-{
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(root, error);
-}
-
-// The job's private folder (".sorvane-" + UUID, mode 0700) in the output folder, removed with
-// everything in it however the job ends.
-class Workspace {
-public:
-    explicit Workspace(const fs::path& folder) : path_(folder / (".sorvane-" + Uuid::random().text()))
-    {
-        if (::mkdir(path_.c_str(), 0700) != 0)
-            throw std::system_error(errno, std::generic_category());
-        if (::chmod(path_.c_str(), 0700) != 0) {
-            const int error = errno;
-            ::rmdir(path_.c_str());
-            throw std::system_error(error, std::generic_category());
-        }
-    }
-    ~Workspace() { removeTree(path_); }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-    fs::path itemFolder(std::size_t index) const
-    {
-        const fs::path item = path_ / ("item-" + std::to_string(index));
-        std::error_code error;
-        if (!fs::create_directory(item, error))
-            throw std::system_error(error ? error : std::make_error_code(std::errc::file_exists));
-        return item;
-    }
-
-private:
-    fs::path path_;
-};
-
-// Results placed so far; removed again unless the job completes.
-class PlacedResults {
-public:
-    ~PlacedResults()
-    {
-        if (completed_)
-            return;
-        for (const auto& path : paths_) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    }
-    void add(fs::path path) { paths_.push_back(std::move(path)); }
-    std::vector<fs::path> complete()
-    {
-        completed_ = true;
-        return paths_;
-    }
-
-private:
-    std::vector<fs::path> paths_;
-    bool completed_ = false;
-};
-
 } // namespace
 
 UniversalEngine::UniversalEngine(UniversalSettings settings) : settings_(settings) {}
 
-std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs,
-                                           const std::optional<fs::path>& destination, const channel::Map& options,
-                                           CancellationToken& token, const ProgressCallback& progress)
+std::vector<fs::path> UniversalEngine::run(const JobRequest& request, CancellationToken& token,
+                                           const ProgressCallback& progress)
 {
-    const auto id = capabilityID(options);
+    const std::vector<fs::path>& inputs = request.inputs;
+    const std::optional<std::string>& id = request.capabilityID;
     if (inputs.size() < minInputs || inputs.size() > maxInputs || !id)
         throw ConversionFailure::message(chooseCapabilityText);
 
@@ -162,14 +64,15 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs,
         files.push_back(FileInspector::inspect(input));
     const FileCapability capability = offeredCapability(files, *id);
 
-    const fs::path folder = outputFolder(destination, inputs.front());
+    const fs::path folder = resolveOutputFolder(request.destination, inputs.front(), universal::frameTexts);
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
-    const Workspace workspace(folder);
+    const JobWorkspace workspace(folder);
     const auto total = static_cast<std::int64_t>(files.size());
 
     std::vector<Output> outputs;
     if (capability.combined) {
-        for (auto& file : universal::combined(files, id->substr(toolPrefix.size()), workspace.path(), options, token))
+        for (auto& file :
+             universal::combined(files, id->substr(toolPrefix.size()), workspace.path(), request.options, token))
             outputs.push_back({std::move(file), files.front().url});
         if (progress)
             progress(total, total);
@@ -179,8 +82,8 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs,
             const fs::path item = workspace.itemFolder(i);
             const auto produced =
                 id->starts_with(convertPrefix)
-                    ? universal::convert(files[i], id->substr(convertPrefix.size()), item, options, token)
-                    : universal::tool(files[i], id->substr(toolPrefix.size()), item, options, token);
+                    ? universal::convert(files[i], id->substr(convertPrefix.size()), item, request.options, token)
+                    : universal::tool(files[i], id->substr(toolPrefix.size()), item, request.options, token);
             for (const auto& file : produced)
                 outputs.push_back({file, files[i].url});
             if (progress)
@@ -193,29 +96,15 @@ std::vector<fs::path> UniversalEngine::run(const std::vector<fs::path>& inputs,
     std::vector<fs::path> sources;
     for (const FileInfo& file : files)
         sources.push_back(file.url);
-    PlacedResults placed;
-    std::uint64_t bytes = 0;
+    PlacedResults placed(folder, sources, universal::frameTexts);
+    OutputBudget budget(settings_.outputLimit, universal::frameTexts.overBudget);
     for (const Output& output : outputs) {
         token.check();
-        bytes += universal::outputSize(output.file);
-        if (bytes > settings_.outputLimit)
-            throw ConversionFailure::message(universal::outputLimitText);
+        budget.add(universal::outputSize(output.file));
         universal::verify(output.file, workspace.path(), token);
-        placed.add(
-            universal::placeResult(output.file, universal::finalName(output.file, output.input), folder, sources));
+        placed.place(output.file, universal::finalName(output.file, output.input));
     }
     return placed.complete();
-}
-
-EngineSettings withUniversalEngine(EngineSettings settings, UniversalSettings universal)
-{
-    universal.recentFolders = settings.recentFolders;
-    settings.universal = [universal](const std::vector<fs::path>& inputs, const std::optional<fs::path>& destination,
-                                     const channel::Map& options, CancellationToken& token,
-                                     const ProgressCallback& progress) {
-        return UniversalEngine(universal).run(inputs, destination, options, token, progress);
-    };
-    return settings;
 }
 
 } // namespace sorvane

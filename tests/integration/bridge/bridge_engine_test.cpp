@@ -1,7 +1,7 @@
 // The bridge with the native engine on the real worker: selections of real files (failure count
 // and text, offers from the files that passed) and jobs on real PDFs (progress, placement, quit).
 
-#include "core/engine/conversion_engine.h"
+#include "core/universal/job_engine.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "unit/bridge/bridge_fixture.h"
@@ -16,8 +16,8 @@ class BridgeWithEngine : public BridgeFixture {
 protected:
     BridgeWithEngine()
     {
-        // The same bridge as the unit tests, but with the native engine behind it.
-        replaceBridge(std::make_unique<ConversionEngine>());
+        // The same bridge as the unit tests, but with the product's engine behind it.
+        replaceBridge(std::make_unique<JobEngine>());
         call("ready");
         fs::create_directories(dir / "Folder");
         writeFile(dir / "notes.md", "# Title\n\nSome text.\n");

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "All selected files must be images for this action."},
         ValidationRow{"SplitOfTwo", "split_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
         ValidationRow{"EditOfTwo", "edit_pdf", {"Relatório.final.pdf", "b.pdf"}, "Select one PDF for this action."},
-        // An engine built without the universal engine cannot take catalog capabilities: our bug.
+        // The native engine does not take catalog capabilities; one that reaches it is our bug.
         ValidationRow{"UniversalWithoutItsEngine", "universal", {"photo.png"}, internalErrorText}),
     test::RowName());
 

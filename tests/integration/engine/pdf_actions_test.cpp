@@ -245,7 +245,6 @@ TEST(Thumbnail, FitsTheBoxAtTheScreensPixelRatioAndRefusesAMissingPage)
 {
     TempFolder folder;
     const fs::path input = makePdf(folder / "report.pdf", {sizedPage(612, 792), sizedPage(792, 612)});
-    ConversionEngine engine;
     struct Row {
         double scale;
         int boxWidth;
@@ -257,7 +256,7 @@ TEST(Thumbnail, FitsTheBoxAtTheScreensPixelRatioAndRefusesAMissingPage)
                         {8, 600, 760}, {0.5, 150, 190}, {std::nan(""), 150, 190}};
     for (const Row& row : rows) {
         for (int index : {0, 1}) {
-            const auto png = engine.thumbnail(input, index, row.scale);
+            const auto png = pageThumbnail(input, index, row.scale);
             const auto source = ImageSource::open(png);
             ASSERT_TRUE(source);
             EXPECT_EQ(source->preferredExtension(), "png");
@@ -271,7 +270,7 @@ TEST(Thumbnail, FitsTheBoxAtTheScreensPixelRatioAndRefusesAMissingPage)
     }
     for (std::int64_t index : {std::int64_t{2}, std::int64_t{-1}}) {
         try {
-            engine.thumbnail(input, index, 1.0);
+            pageThumbnail(input, index, 1.0);
             FAIL() << "page " << index;
         } catch (const ConversionFailure& failure) {
             EXPECT_EQ(failure.description(), "That page no longer exists.");

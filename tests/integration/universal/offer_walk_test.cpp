@@ -3,7 +3,7 @@
 #include "universal_fixtures.h"
 
 #include "core/base/conversion_failure.h"
-#include "core/engine/conversion_engine.h"
+#include "core/universal/job_engine.h"
 #include "support/named_rows.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ TEST_P(OfferWalk, EveryAvailableCapabilityRuns)
 {
     TempFolder folder;
     const std::vector<fs::path> inputs = GetParam().make(folder);
-    ConversionEngine engine(withUniversalEngine());
+    JobEngine engine;
     std::vector<FileInfo> files;
     for (const auto& input : inputs)
         files.push_back(engine.inspect(input));
@@ -115,9 +115,10 @@ TEST_P(OfferWalk, EveryAvailableCapabilityRuns)
         std::optional<std::string> failure;
         try {
             CancellationToken token;
-            const auto results = capability.nativeAction
-                                     ? engine.run(*capability.nativeAction, inputs, out, {}, token, {})
-                                     : engine.run("universal", inputs, out, defaults(capability), token, {});
+            const auto results =
+                capability.nativeAction
+                    ? engine.run({.action = *capability.nativeAction, .inputs = inputs, .destination = out}, token, {})
+                    : engine.run(JobRequest::fromWire("universal", inputs, out, defaults(capability)), token, {});
             EXPECT_FALSE(results.empty()) << capability.id;
         } catch (const std::exception& e) {
             failure = failureDescription(e);

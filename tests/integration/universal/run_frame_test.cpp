@@ -4,9 +4,9 @@
 #include "universal_fixtures.h"
 
 #include "core/base/conversion_failure.h"
-#include "core/engine/conversion_engine.h"
 #include "core/engine/recent_workspace_folders.h"
 #include "core/tools/local_toolchain.h"
+#include "core/universal/job_engine.h"
 #include "core/universal/result_placement.h"
 #include "support/named_rows.h"
 
@@ -179,10 +179,10 @@ TEST(UniversalRun, ListsItsOutputFolderWithTheNativeEngines)
     TempFolder folder;
     EngineSettings settings;
     settings.recentFolders = state / "sorvane" / "workspace-folders";
-    ConversionEngine engine(withUniversalEngine(settings));
+    JobEngine engine(settings);
     CancellationToken token;
-    const auto outputs = engine.run("universal", {subtitle(folder, "a.srt")}, std::nullopt,
-                                    {{"capabilityID", "convert.vtt"}}, token, {});
+    const auto outputs = engine.run(
+        {.action = "universal", .capabilityID = "convert.vtt", .inputs = {subtitle(folder, "a.srt")}}, token, {});
     EXPECT_EQ(fileNames(outputs), std::vector<std::string>{"a.vtt"});
     EXPECT_EQ(RecentWorkspaceFolders(settings.recentFolders).folders(), std::vector<fs::path>{folder.path()});
 }

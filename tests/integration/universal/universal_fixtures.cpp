@@ -19,8 +19,8 @@ void runTool(const std::vector<std::string>& argv)
 JobOutcome runJob(const Job& job)
 {
     JobOutcome outcome;
-    // Through the product's entry: the native engine hands universal jobs to the universal engine.
-    ConversionEngine engine(withUniversalEngine({}, job.settings));
+    // Through the product's entry, with the job as the channel carries it.
+    JobEngine engine({}, job.settings);
     CancellationToken token;
     const ProgressCallback progress = [&](std::int64_t completed, std::int64_t total) {
         outcome.progress.emplace_back(completed, total);
@@ -28,7 +28,8 @@ JobOutcome runJob(const Job& job)
             job.onProgress(completed, total, token);
     };
     try {
-        outcome.outputs = engine.run("universal", job.inputs, job.destination, job.options, token, progress);
+        outcome.outputs =
+            engine.run(JobRequest::fromWire("universal", job.inputs, job.destination, job.options), token, progress);
     } catch (const ConversionFailure& failure) {
         outcome.failure = failure.description();
         outcome.cancelled = failure.isCancelled();

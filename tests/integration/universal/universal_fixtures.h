@@ -5,6 +5,7 @@
 
 #include "channel/value.h"
 #include "core/base/cancellation_token.h"
+#include "core/universal/job_engine.h"
 #include "core/universal/universal_engine.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"

@@ -133,6 +133,8 @@ TEST_F(BridgeJobs, OptionsAndDestinationPassThrough)
                          {"options", Map{{"capabilityID", "convert.mp3"}}}});
     ASSERT_TRUE(waitForCompleted(1));
     EXPECT_EQ(engine->runs, std::vector<std::string>{"universal"});
+    // The capability reaches the engine as a field of the request.
+    EXPECT_EQ(engine->capabilities, std::vector<std::optional<std::string>>{"convert.mp3"});
     EXPECT_EQ(eventsOfType("jobCompleted")[0]["outputs"], Value(List{"/x/a.mp4.out", "/x/b.mp4.out"}));
 }
 

@@ -178,6 +178,8 @@ struct EngineScript {
     std::mutex mutex;
     std::vector<std::string> inspected;
     std::vector<std::string> runs;
+    // The capability of each run, as the engine received it (absent for a native action).
+    std::vector<std::optional<std::string>> capabilities;
     std::vector<std::pair<std::string, std::int64_t>> thumbnails;
     std::vector<double> thumbnailScales;
     int progressCalls = 0;
@@ -217,13 +219,15 @@ public:
             return {};
         return {FileCapability{"tool.split", "Split", "pdf", "Split pages", {}, "", false, "split_pdf", {}}};
     }
-    std::vector<std::filesystem::path> run(const std::string& action, const std::vector<std::filesystem::path>& inputs,
-                                           const std::optional<std::filesystem::path>&, const channel::Map& options,
-                                           CancellationToken& token, const ProgressCallback& progress) override
+    std::vector<std::filesystem::path> run(const JobRequest& request, CancellationToken& token,
+                                           const ProgressCallback& progress) override
     {
+        const auto& inputs = request.inputs;
+        const auto& options = request.options;
         {
             std::lock_guard lock(script_->mutex);
-            script_->runs.push_back(action);
+            script_->runs.push_back(request.action);
+            script_->capabilities.push_back(request.capabilityID);
         }
         script_->running = true;
         while (script_->holdRuns) {

@@ -22,6 +22,7 @@ struct RequestRow {
     std::string file; // report.pdf (3 pages) or photo.png
     std::vector<OptionArgument> options;
     std::string engineAction;
+    std::optional<std::string> engineCapability; // the typed capability of a catalog job
     channel::Map engineOptions;
     bool countsPages;
 
@@ -29,27 +30,30 @@ struct RequestRow {
 };
 
 const RequestRow requestRows[] = {
-    {"NativeActionKeepsItsId", "pdf_png", "report.pdf", {{"quality", "0.5"}}, "pdf_png", {{"quality", 0.5}}, true},
-    {"ImageActionCountsFiles", "resize", "photo.png", {}, "resize", {}, false},
+    {"NativeActionKeepsItsId", "pdf_png", "report.pdf", {{"quality", "0.5"}}, "pdf_png", {}, {{"quality", 0.5}}, true},
+    {"ImageActionCountsFiles", "resize", "photo.png", {}, "resize", {}, {}, false},
     {"CatalogFormatRunsAsUniversal",
      "convert.png",
      "photo.png",
      {{"quality", "0.5"}},
      "universal",
-     {{"capabilityID", "convert.png"}, {"quality", 0.5}},
+     "convert.png",
+     {{"quality", 0.5}},
      false},
     {"CatalogDefaultsAreSentAsThePaletteSendsThem",
      "convert.jpg",
      "photo.png",
      {},
      "universal",
-     {{"capabilityID", "convert.jpg"}, {"quality", 0.9}},
+     "convert.jpg",
+     {{"quality", 0.9}},
      false},
     {"CatalogToolOfAPdfRunsItsNativeAction",
      "tool.split",
      "report.pdf",
      {{"range", "2"}},
      "split_pdf",
+     {},
      {{"range", "2"}},
      true},
     {"CatalogOrganizeTakesPagesFromOne",
@@ -57,6 +61,7 @@ const RequestRow requestRows[] = {
      "report.pdf",
      {{"pages", "2,1"}},
      "edit_pdf",
+     {},
      {{"pages", channel::List{std::int64_t{1}, std::int64_t{0}}}},
      true},
     {"CapabilityNotOfferedForTheFilesIsLeftToTheEngine",
@@ -64,7 +69,8 @@ const RequestRow requestRows[] = {
      "report.pdf",
      {},
      "universal",
-     {{"capabilityID", "convert.mp3"}},
+     "convert.mp3",
+     {},
      false},
 };
 
@@ -82,13 +88,14 @@ TEST_P(RequestTable, TranslatesTheArguments)
 {
     const RequestRow& row = GetParam();
     const std::string file = (folder_ / row.file).string();
-    const JobRequest request =
+    const RunRequest request =
         buildJobRequest({.action = row.action, .options = row.options, .destination = {}}, {file});
-    EXPECT_EQ(request.action, row.engineAction);
-    EXPECT_EQ(request.options, row.engineOptions);
+    EXPECT_EQ(request.job.action, row.engineAction);
+    EXPECT_EQ(request.job.capabilityID, row.engineCapability);
+    EXPECT_EQ(request.job.options, row.engineOptions);
     EXPECT_EQ(request.countsPages, row.countsPages);
-    EXPECT_EQ(request.inputs, std::vector<std::filesystem::path>{file});
-    EXPECT_FALSE(request.destination);
+    EXPECT_EQ(request.job.inputs, std::vector<std::filesystem::path>{file});
+    EXPECT_FALSE(request.job.destination);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RequestTable, testing::ValuesIn(requestRows), RowName());
@@ -99,10 +106,10 @@ TEST(JobRequest, RelativePathsAreTakenFromTheCurrentFolder)
     makeImage(folder / "photo.png", 40, 30);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    const JobRequest request = buildJobRequest({.action = "resize", .options = {}, .destination = "."}, {"photo.png"});
+    const RunRequest request = buildJobRequest({.action = "resize", .options = {}, .destination = "."}, {"photo.png"});
     std::filesystem::current_path(previous);
-    EXPECT_EQ(request.inputs, std::vector<std::filesystem::path>{folder / "photo.png"});
-    EXPECT_EQ(request.destination, folder.path());
+    EXPECT_EQ(request.job.inputs, std::vector<std::filesystem::path>{folder / "photo.png"});
+    EXPECT_EQ(request.job.destination, folder.path());
 }
 
 // Mistakes in the command line come first, then files that cannot be used, each named.

@@ -123,7 +123,8 @@ struct ToolRow {
     MediaRequest request;
     MediaFacts facts;
     channel::Map options;
-    Arguments expected; // consecutive arguments the command holds, or {failure text}
+    Arguments expected{};              // consecutive arguments the command holds
+    const char* failureText = nullptr; // or the failure text the request ends with
 };
 
 void PrintTo(const ToolRow& row, std::ostream* out)
@@ -136,8 +137,8 @@ class MediaToolArguments : public testing::TestWithParam<ToolRow> {};
 TEST_P(MediaToolArguments, BuildsTheToolsFiltersAndChecks)
 {
     const ToolRow& row = GetParam();
-    if (row.expected.size() == 1)
-        EXPECT_EQ(failure(row.request, row.facts, row.options), row.expected.front());
+    if (row.failureText != nullptr)
+        EXPECT_EQ(failure(row.request, row.facts, row.options), row.failureText);
     else
         EXPECT_TRUE(contains(built(row.request, row.facts, row.options), row.expected))
             << testing::PrintToString(built(row.request, row.facts, row.options));
@@ -160,27 +161,32 @@ INSTANTIATE_TEST_SUITE_P(
                 toolOn("trim"),
                 videoWithAudio,
                 {{"start", 10}, {"end", 10}},
-                {"End time must be after start time."}},
+                {},
+                "End time must be after start time."},
         ToolRow{"TrimStartAfterDefaultEndFails",
                 toolOn("trim"),
                 videoWithAudio,
                 {{"start", 6}},
-                {"End time must be after start time."}},
+                {},
+                "End time must be after start time."},
         ToolRow{"TrimEndBelowMinimum",
                 toolOn("trim"),
                 videoWithAudio,
                 {{"end", 0}},
-                {"End must be between 0.01 and 86400.0."}},
+                {},
+                "End must be between 0.01 and 86400.0."},
         ToolRow{"CropOutsideTheFrame",
                 toolOn("crop"),
                 videoWithAudio,
                 {{"x", 1000}, {"width", 1000}},
-                {"The rectangle must fit within the video frame."}},
+                {},
+                "The rectangle must fit within the video frame."},
         ToolRow{"CropOddWidth",
                 toolOn("crop"),
                 videoWithAudio,
                 {{"width", 101}},
-                {"Video crop dimensions must be even numbers."}},
+                {},
+                "Video crop dimensions must be even numbers."},
         ToolRow{"CropToTheEdge",
                 toolOn("crop"),
                 videoWithAudio,
@@ -190,12 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                 toolOn("crop"),
                 audioOnly,
                 {},
-                {"The rectangle must fit within the video frame."}},
+                {},
+                "The rectangle must fit within the video frame."},
         ToolRow{"CropWidthOfOneIsOutOfRange",
                 toolOn("crop"),
                 videoWithAudio,
                 {{"width", 1}},
-                {"Width must be between 2.0 and 16384.0."}},
+                {},
+                "Width must be between 2.0 and 16384.0."},
         ToolRow{"RedactAcceptsOddSizes",
                 toolOn("redact"),
                 videoWithAudio,
@@ -215,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                 toolOn("speed"),
                 videoWithAudio,
                 {{"speed", 5}},
-                {"Speed must be between 0.25 and 4.0."}},
+                {},
+                "Speed must be between 0.25 and 4.0."},
         ToolRow{"Normalize",
                 toolOn("normalize", "m4a"),
                 audioOnly,
@@ -226,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                 toolOn("channels", "m4a"),
                 audioOnly,
                 {{"channels", 3}},
-                {"Channels must be between 1.0 and 2.0."}},
+                {},
+                "Channels must be between 1.0 and 2.0."},
         ToolRow{"BleepWithoutTheAudioMap",
                 toolOn("bleep", "m4a"),
                 audioOnly,

@@ -2,7 +2,8 @@
 // in a folder of fresh fixtures, for help, the action list, usage errors, option checking, page
 // numbers counted from 1, catalog ids as actions and messages that name the path; then SIGTERM.
 
-#include "engine_fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include "core/base/conversion_failure.h"
 #include "core/platform/pdf_document.h"
@@ -18,6 +19,8 @@
 
 namespace sorvane::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The fixtures every row finds in its working folder.
 constexpr const char* pdfName = "Relatório.final.pdf"; // 3 pages: "Page 1" ...

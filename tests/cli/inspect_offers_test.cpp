@@ -1,3 +1,5 @@
+// `sorvane inspect` and `sorvane offers`: the built executable's JSON lines for real files.
+
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

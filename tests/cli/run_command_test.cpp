@@ -1,6 +1,7 @@
 // `sorvane run` end to end: the built executable, its output streams, exit codes and Ctrl-C.
 
-#include "engine_fixtures.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 #include "core/platform/pdf_document.h"
 #include "support/run_program.h"
@@ -11,6 +12,8 @@
 
 namespace sorvane::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The state folder of the started programs (where `sorvane run` lists the folders it used), so
 // that the tests never write into the user's own.
@@ -122,6 +125,39 @@ TEST(RunCommand, AKilledJobsWorkspaceIsRemovedByTheNextJob)
     // The folder is listed for the tray application's clean-up at start.
     const auto listed = readText(stateFolder() / "sorvane" / "workspace-folders");
     EXPECT_NE(listed.find(folder.path().string() + "\n"), std::string::npos) << listed;
+}
+
+// A catalog job works in the same kind of workspace, with its owner recorded: killed outright in
+// the middle of its second input, the workspace it leaves is removed by the next job in the folder.
+TEST(RunCommand, AKilledCatalogJobsWorkspaceIsRemovedByTheNextJob)
+{
+    TempFolder folder;
+    std::vector<std::string> arguments{"--action", "convert.mp3"};
+    for (const char* name : {"first.wav", "second.wav", "third.wav"}) {
+        const ProgramResult made = runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                               "sine=frequency=440:duration=120", (folder / name).string()});
+        ASSERT_EQ(made.exit, 0) << made.err;
+        arguments.push_back((folder / name).string());
+    }
+    bool killed = false;
+    run(arguments, {.onErr = [&](pid_t pid, const std::string& err) {
+            if (!killed && err.find("1/3\n") != std::string::npos) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        }});
+    ASSERT_TRUE(killed);
+    const auto left = folderNames(folder.path());
+    ASSERT_EQ(left.size(), 4u) << left.back();
+    EXPECT_TRUE(left[0].starts_with(".sorvane-")) << left[0]; // the killed job's workspace
+    EXPECT_TRUE(fs::exists(folder / left[0] / "owner"));
+
+    // The next catalog job in that folder, one without an outside tool.
+    writeFile(folder / "talk.srt", "1\n00:00:01,000 --> 00:00:02,500\nHello\n");
+    const ProgramResult next = run({"--action", "convert.vtt", (folder / "talk.srt").string()});
+    ASSERT_EQ(next.exit, 0) << next.err;
+    EXPECT_EQ(folderNames(folder.path()),
+              (std::vector<std::string>{"first.wav", "second.wav", "talk.srt", "talk.vtt", "third.wav"}));
 }
 
 } // namespace
