@@ -250,6 +250,10 @@ void Bridge::openPaths(const Value& args, const MethodReply& reply)
     if (!paths.empty()) {
         try {
             services_.workspace->open(paths.front());
+        } catch (const ConversionFailure& failure) {
+            // Nothing opened: the user is told why, on the screen that offered the button.
+            reply.error("open", failure.what());
+            return;
         } catch (const std::exception&) {
         }
     }
