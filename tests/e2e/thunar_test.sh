@@ -242,7 +242,7 @@ picker)
   shot picker
   # Above the palette in the window manager's stacking order (bottom to top).
   stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | cut -d'#' -f2)
-  order() { local i=0; for w in $stacking; do i=$((i + 1)); [ $((w)) -eq "$1" ] && echo "$i"; done; }
+  order() { local i=0; for w in $stacking; do i=$((i + 1)); if [ $((w)) -eq "$1" ]; then echo "$i"; fi; done; }
   chooser_at=$(order "$chooser"); palette_at=$(order "$palette")
   [ -n "$chooser_at" ] && [ -n "$palette_at" ] || fail "the windows are not both managed ($stacking)"
   [ "$chooser_at" -gt "$palette_at" ] || fail "the folder chooser is below the palette"
@@ -263,16 +263,18 @@ scaled)
   close_palette
   ;;
 drop)
-  start_thunar "$files" 2
+  # A folder of its own, so that the PDF is the list's first row.
+  mkdir -p "$work/to drop"
+  cp "$pdf" "$work/to drop/"
+  start_thunar "$work/to drop" 2
   # Nothing selected in Thunar: the shortcut gives the drop screen.
   xdotool mousemove 1100 150
   xdotool key ctrl+alt+c
   wait_for 10 palette_sized 320 300 || fail "nothing selected did not give the drop screen ($(palette_geometry))"
   shot drop-screen
-  # The PDF's row in Thunar, dragged onto the drop screen.
-  row=$("$find_accessible" "$fm_pid" "Relatório 100%.pdf") || fail "the PDF's row was not found in Thunar"
+  # The PDF's row in Thunar (the first, under the column headers), dragged onto the drop screen.
   read -r px py pw ph < <(palette_geometry)
-  read -r rx ry <<<"$row"
+  rx=560 ry=307
   xdotool mousemove "$rx" "$ry" mousedown 1
   for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((rx + (px + pw / 2 - rx) * step / 10)) $((ry + (py + ph / 2 - ry) * step / 10))
