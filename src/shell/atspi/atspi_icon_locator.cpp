@@ -240,14 +240,17 @@ AtspiIconLocator::AtspiIconLocator(Budgets budgets) : budgets_(budgets)
         return;
     connection->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                         QStringLiteral("StateChanged"), &focus_, SLOT(stateChanged(QDBusMessage)));
-    // Applications send an event only while a listener has registered for it.
-    QDBusMessage reg = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-    reg.setArguments({QStringLiteral("object:state-changed:focused"), QStringList(), QString()});
-    if (connection->call(reg, QDBus::Block, budgets_.callMs * 4).type() != QDBusMessage::ReplyMessage) {
-        reg.setArguments({QStringLiteral("object:state-changed:focused")});
-        connection->call(reg, QDBus::Block, budgets_.callMs * 4);
+    // Applications send an event only while a listener has registered for it. Registries of
+    // different ages take the event's name alone or with properties and a bus name; both are
+    // sent, without waiting (the one a registry does not know is refused).
+    for (const QVariantList& arguments :
+         {QVariantList{QStringLiteral("object:state-changed:focused"), QStringList(), QString()},
+          QVariantList{QStringLiteral("object:state-changed:focused")}}) {
+        QDBusMessage reg = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        reg.setArguments(arguments);
+        connection->send(reg);
     }
 }
 
