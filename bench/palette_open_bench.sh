@@ -42,6 +42,9 @@ if [ "${BENCH_FILE_MANAGER:-}" = thunar ]; then
     [ -n "$all" ] && xdotool key ctrl+a
     sleep 1
     xdotool mousemove 1230 780
+    # Thunar in front before the first run.
+    for _ in $(seq 50); do xprop -id "$(xdotool getactivewindow)" WM_CLASS 2>/dev/null | grep -q Thunar && break; sleep 0.1; done
+    sleep 1
     echo "== Thunar, $name"
     "$build/bin/palette_open_bench" "$build/bin/sorvane" "$runs"
     kill "$fm"; wait "$fm" 2>/dev/null || true
