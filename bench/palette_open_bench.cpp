@@ -131,6 +131,8 @@ public:
             track(event.get());
         }
         auto end = Clock::now();
+        if (painted)
+            lastCentre_ = centre(wheel);
         keys({{true, "Escape"}, {false, "Escape"}});
         drain(std::chrono::milliseconds(300));
         if (!painted)
@@ -141,6 +143,19 @@ public:
     std::string state() const
     {
         return (mapped_ ? "mapped " : "unmapped ") + std::to_string(width_) + "x" + std::to_string(height_);
+    }
+
+    // The painted wheel's centre on the screen, and where a wheel around the pointer would have
+    // it (held 8 inside the screen's edges).
+    std::pair<int, int> lastCentre() const { return lastCentre_; }
+    std::pair<int, int> pointerCentre(int wheel) const
+    {
+        Ptr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        auto clamp = [wheel](int v, int size) { return std::clamp(v, 8 + wheel / 2, size - 8 - wheel / 2); };
+        if (!pointer)
+            return {0, 0};
+        return {clamp(pointer->root_x, screen->width_in_pixels), clamp(pointer->root_y, screen->height_in_pixels)};
     }
 
 private:
@@ -157,6 +172,13 @@ private:
             width_ = configure->width;
             height_ = configure->height;
         }
+    }
+
+    std::pair<int, int> centre(int wheel) const
+    {
+        Ptr<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, palette_, root_, 0, 0), nullptr));
+        return at ? std::pair{at->dst_x + wheel / 2, at->dst_y + wheel / 2} : std::pair{0, 0};
     }
 
     xcb_generic_event_t* next(Clock::time_point deadline)
@@ -200,6 +222,7 @@ private:
     bool mapped_ = false;
     int width_ = 0;
     int height_ = 0;
+    std::pair<int, int> lastCentre_{0, 0};
 };
 
 } // namespace
@@ -220,6 +243,7 @@ int main(int argc, char** argv)
         }
         std::vector<double> times;
         int lost = 0;
+        int anchored = 0;
         for (int i = 0; i < runs; ++i) {
             if (!bench.reset(sorvane)) {
                 std::fprintf(stderr, "the palette did not show without files (%s)\n", bench.state().c_str());
@@ -232,14 +256,19 @@ int main(int argc, char** argv)
                 ++lost;
                 continue;
             }
-            std::printf("run %d: %.1f ms\n", i + 1, *ms);
+            // Around the file, not around the pointer: the icon search found the file in time.
+            auto [x, y] = bench.lastCentre();
+            auto [px, py] = bench.pointerCentre(460);
+            bool aroundFile = std::abs(x - px) + std::abs(y - py) > 20;
+            anchored += aroundFile ? 1 : 0;
+            std::printf("run %d: %.1f ms, wheel centre %d,%d%s\n", i + 1, *ms, x, y, aroundFile ? " (anchored)" : "");
             times.push_back(*ms);
         }
         if (times.empty())
             return 1;
         std::sort(times.begin(), times.end());
-        std::printf("median %.1f ms, min %.1f ms, max %.1f ms over %zu runs (%d lost)\n", times[times.size() / 2],
-                    times.front(), times.back(), times.size(), lost);
+        std::printf("median %.1f ms, min %.1f ms, max %.1f ms over %zu runs (%d lost), %d anchored on the file\n",
+                    times[times.size() / 2], times.front(), times.back(), times.size(), lost, anchored);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

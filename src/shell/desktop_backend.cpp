@@ -48,8 +48,10 @@ DesktopBackend x11(X11Display display, ShortcutStore store)
     std::shared_ptr<X11RawInput> rawInput = X11RawInput::open();
     auto windows = std::make_shared<X11WindowSystem>(display, rawInput);
     backend.windows = windows;
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(windows.get());
     auto shortcut = std::make_unique<X11ShortcutService>(display, store.key, store.save);
     QAbstractEventDispatcher::instance()->installNativeEventFilter(shortcut.get());
+    shortcut->setOnPressTime([windows](std::uint32_t time) { windows->noteUserTime(time); });
     backend.shortcut = std::move(shortcut);
     if (rawInput)
         backend.gesture = std::make_unique<X11PointerGestureService>(rawInput, windows);

@@ -38,6 +38,34 @@ bool accessibilityBusEnabled()
     return reply.arguments().front().value<QDBusVariant>().variant().toBool();
 }
 
+// True when the accessibility registry answers on the accessibility bus: then applications that
+// expose their trees (GTK's always do) can be searched, whatever the bus's IsEnabled says.
+bool accessibilityRegistryAnswers()
+{
+    QDBusMessage address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, busTimeoutMs);
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return false;
+    const QString name = QStringLiteral("sorvane-accessibility-status");
+    bool answers = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().front().toString(), name);
+        if (bus.isConnected()) {
+            QDBusMessage reply =
+                bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+                                                        QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                                        QStringLiteral("org.a11y.atspi.Accessible"),
+                                                        QStringLiteral("GetChildren")),
+                         QDBus::Block, busTimeoutMs);
+            answers = reply.type() == QDBusMessage::ReplyMessage;
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return answers;
+}
+
 std::string currentDesktop()
 {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
@@ -92,7 +120,7 @@ channel::Map DesktopPermissionCoordinator::state() const
         if (commandFor(section, currentDesktop()))
             openable.emplace_back(std::string(section));
     return {
-        {"accessibility", accessibilityBusEnabled()},
+        {"accessibility", accessibilityBusEnabled() || accessibilityRegistryAnswers()},
         {"inputMonitoring", inputMonitoring_ && inputMonitoring_()},
         {"automation", std::string(texts::automation)},
         {"reduceMotion", settings_.reduceMotion()},

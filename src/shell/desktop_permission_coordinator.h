@@ -10,8 +10,9 @@ namespace sorvane {
 
 class DesktopSettings;
 
-// The permission states as a Linux desktop has them: "accessibility" is whether the AT-SPI bus
-// is enabled (and requesting file anchoring enables it), "inputMonitoring" whether raw input
+// The permission states as a Linux desktop has them: "accessibility" is whether file anchoring
+// can work, that is the AT-SPI bus is enabled or its registry answers (requesting file anchoring
+// enables the bus), "inputMonitoring" whether raw input
 // events can be listened to, the display settings from the desktop. Known sections open the
 // desktop's matching settings where it has them; "openableSections" lists those, so that the
 // settings screen can leave out the buttons that would open nothing.

@@ -4,10 +4,22 @@
 
 namespace sorvane {
 
+QFileDialog* QtFileChooserService::makeDialog(const QString& title) const
+{
+    QWidget* parent = placement_.parent ? placement_.parent() : nullptr;
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (placement_.startFolder) {
+        std::error_code error;
+        if (auto folder = placement_.startFolder(); folder && std::filesystem::is_directory(*folder, error))
+            dialog->setDirectory(QString::fromStdString(folder->string()));
+    }
+    return dialog;
+}
+
 void QtFileChooserService::chooseFiles(FilesCompletion completion)
 {
-    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose files"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = makeDialog(QStringLiteral("Choose files"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion](int result) {
         if (result != QDialog::Accepted) {
@@ -24,8 +36,7 @@ void QtFileChooserService::chooseFiles(FilesCompletion completion)
 
 void QtFileChooserService::chooseFolder(FolderCompletion completion)
 {
-    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose a folder"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = makeDialog(QStringLiteral("Choose a folder"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion](int result) {

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDynamicPropertyChangeEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -31,6 +33,10 @@ constexpr StageSize dropSize{"home", 320, 300};
 constexpr StageSize otherSize{"", 380, 510};
 constexpr double wheelDiameter = 460;
 constexpr double panelCornerRadius = 20;
+// While the button of a press elsewhere is held: how often to look whether a drag has started,
+// and how long to wait for one.
+constexpr int dragPollMs = 25;
+constexpr int dragWaitMs = 2000;
 
 StageSize sizeFor(const std::string& stage, bool hasFiles)
 {
@@ -189,6 +195,16 @@ void QtPaletteWindowService::present(const std::string& stage, bool hasFiles, st
         show();
 }
 
+void QtPaletteWindowService::setSuspendsDismissal(bool suspends)
+{
+    suspendsDismissal_ = suspends;
+    // The window's own flags: a widget's setWindowFlags would hide the visible palette.
+    if (QWindow* window = panel_->windowHandle()) {
+        Qt::WindowFlags flags = window->flags();
+        window->setFlags(suspends ? flags & ~Qt::WindowStaysOnTopHint : flags | Qt::WindowStaysOnTopHint);
+    }
+}
+
 void QtPaletteWindowService::restorePalette()
 {
     if (view_ && view_->parentWidget() != dropView_)
@@ -223,7 +239,12 @@ void QtPaletteWindowService::show()
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
-    if (view_)
+    if (desktop_.windows)
+        desktop_.windows->activateOwn(*panel_);
+    // The UI puts the focus where its keys work (the wheel, a screen's field); only a view
+    // without a focused part is given the focus itself.
+    QWidget* focused = panel_->focusWidget();
+    if (view_ && !(focused && (focused == view_ || view_->isAncestorOf(focused))))
         view_->setFocus();
     watchPresses(!suspendsDismissal_);
     if (animate)
@@ -246,7 +267,9 @@ void QtPaletteWindowService::keepRequestedGeometry()
 QPainterPath QtPaletteWindowService::interactiveOutline() const
 {
     QSizeF size = panel_->size();
-    if (view_) {
+    // The published shape is the view's own, placed where the view sits in the panel; while the
+    // view lives in the settings window it says nothing about the panel.
+    if (view_ && view_->window() == panel_.get()) {
         QVariant published = view_->property(sorvaneInputShapeProperty);
         if (published.canConvert<QPainterPath>() && !published.value<QPainterPath>().isEmpty())
             return published.value<QPainterPath>().translated(view_->mapTo(panel_.get(), QPoint(0, 0)));
@@ -336,7 +359,32 @@ void QtPaletteWindowService::onPress(const WindowSystem::Press& press)
         return;
     if (containsInteractivePoint(press.position))
         return;
-    hideWindows();
+    // The press may start a drag of files towards the palette: it stays while a drag starts
+    // before the button is let go, and goes on a plain click.
+    WindowSystem* windows = desktop_.windows.get();
+    if (!windows || !windows->buttonHeld()) {
+        hideWindows();
+        return;
+    }
+    std::uint64_t drags = windows->dragsStarted();
+    auto* watch = new QTimer(panel_.get());
+    watch->setInterval(dragPollMs);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(watch, &QTimer::timeout, panel_.get(), [this, watch, windows, drags, started] {
+        if (windows->dragsStarted() != drags) {
+            watch->stop();
+            watch->deleteLater();
+            return;
+        }
+        if (!windows->buttonHeld() || started->elapsed() > dragWaitMs) {
+            watch->stop();
+            watch->deleteLater();
+            if (panel_->isVisible() && !suspendsDismissal_)
+                hideWindows();
+        }
+    });
+    watch->start();
 }
 
 void QtPaletteWindowService::beginInvocation(std::optional<ScreenRect> fileFrame)

@@ -43,7 +43,9 @@ public:
     void show() override;
     void beginInvocation(std::optional<ScreenRect> fileFrame) override;
     bool suspendsDismissal() const override { return suspendsDismissal_; }
-    void setSuspendsDismissal(bool suspends) override { suspendsDismissal_ = suspends; }
+    // Also lets the palette leave the stay-on-top layer while a chooser is open, so that the
+    // chooser, transient for it, comes above it.
+    void setSuspendsDismissal(bool suspends) override;
     void orderOut() override;
     void activatePreviousApp() override;
     void setOnSettingsDismissed(std::function<void()> hook) override { onSettingsDismissed_ = std::move(hook); }

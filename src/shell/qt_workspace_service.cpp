@@ -1,9 +1,15 @@
 #include "shell/qt_workspace_service.h"
 
+#include "core/base/conversion_failure.h"
+#include "shell/shell_texts.h"
+
 #include <QClipboard>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusReply>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -27,12 +33,38 @@ QUrl fileUrl(const std::filesystem::path& file)
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
+// The program name of the process that owns a session-bus name ("" when unknown).
+QString ownerProgram(const QString& service)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return {};
+    QDBusReply<uint> pid = bus->servicePid(service);
+    if (!pid.isValid())
+        return {};
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
 } // namespace
+
+std::vector<std::filesystem::path> QtWorkspaceService::itemsToShow(const std::vector<std::filesystem::path>& files,
+                                                                   const std::string& fileManager)
+{
+    // Thunar opens a window for every item it is asked to show: one window, with the first
+    // result selected, shows where the results are without covering the screen.
+    if (files.size() > 1 && (fileManager == "thunar" || fileManager == "Thunar"))
+        return {files.front()};
+    return files;
+}
 
 void QtWorkspaceService::reveal(const std::vector<std::filesystem::path>& files)
 {
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QStringList uris;
-    for (const auto& file : files)
+    for (const auto& file : itemsToShow(files, ownerProgram(service).toStdString()))
         uris << fileUrl(file).toString();
     QDBusInterface manager(QStringLiteral("org.freedesktop.FileManager1"),
                            QStringLiteral("/org/freedesktop/FileManager1"),
@@ -49,7 +81,8 @@ void QtWorkspaceService::reveal(const std::vector<std::filesystem::path>& files)
 
 void QtWorkspaceService::open(const std::filesystem::path& file)
 {
-    QDesktopServices::openUrl(fileUrl(file));
+    if (!QDesktopServices::openUrl(fileUrl(file)))
+        throw ConversionFailure::message(texts::noApplicationToOpen(file.filename().string()));
 }
 
 void QtWorkspaceService::setClipboardText(const std::string& text)

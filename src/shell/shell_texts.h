@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The status and permission texts of the desktop shell, in their Linux wording: "Ctrl+Alt+",
@@ -8,9 +9,25 @@ namespace sorvane::texts {
 
 inline constexpr const char* shortcutNotRegistered = "Not registered";
 
+// "Open" found no application for the file.
+inline std::string noApplicationToOpen(const std::string& name)
+{
+    return "No application is set to open " + name +
+           ". Choose one for this kind of file in your desktop\u2019s settings, or use Show in Folder.";
+}
+
 inline std::string shortcutChord(const std::string& key)
 {
     return "Ctrl+Alt+" + key;
+}
+
+// Said once at start when the desktop shows no tray icons; the key is that of a working shortcut.
+inline std::string noTray(const std::optional<std::string>& key)
+{
+    if (!key)
+        return "This desktop shows no tray icon. Open the palette by running sorvane open.";
+    return "This desktop shows no tray icon. Open the palette with " + shortcutChord(*key) +
+           " in the file manager, or by running sorvane open.";
 }
 
 inline std::string shortcutRegistered(const std::string& key)

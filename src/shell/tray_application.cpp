@@ -10,11 +10,15 @@
 #include "shell/palette_style.h"
 #include "shell/qt_main_queue.h"
 #include "shell/quit_controller.h"
+#include "shell/shell_texts.h"
 #include "shell/tray_icon.h"
 #include "shell/tray_services.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSettings>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -44,6 +48,18 @@ std::filesystem::path executablePath()
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path("sorvane") : self;
+}
+
+// Prints the text and shows it as a desktop notification where a notification server runs.
+void announceWithoutTray(const std::string& text)
+{
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify.setArguments({QStringLiteral("sorvane"), 0u, QString(), QStringLiteral("sorvane"),
+                         QString::fromStdString(text), QStringList(), QVariantMap(), -1});
+    QDBusConnection::sessionBus().send(notify);
 }
 
 } // namespace
@@ -81,12 +97,24 @@ int runTrayApplication(int argc, char** argv)
     // The UI starts its handshake as soon as its view exists; the bridge answers it from the loop.
     services.palette->hostView(messenger.app());
     bridge = Bridge::create(std::move(services.bridge), messenger.host(), mainQueue);
+    services.chooser->setPlacement({[palette = services.palette]() -> QWidget* { return &palette->panel(); },
+                                    [&bridge]() -> std::optional<std::filesystem::path> {
+                                        return bridge ? bridge->selectionFolder() : std::nullopt;
+                                    }});
     auto settings = bridge->settings();
     if (auto status = channel::textArg(channel::Value(settings), "shortcutStatus");
         status && status->find(" registered") == std::string::npos)
         std::fprintf(stderr, "sorvane: %s\n", status->c_str());
 
     TrayIcon tray([&bridge] { bridge->open(true, std::nullopt); }, [&quit] { quit.request(); });
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Nothing of sorvane shows until the palette is opened: say once how to open it.
+        std::optional<std::string> key;
+        auto status = channel::textArg(channel::Value(settings), "shortcutStatus");
+        if (status && status->find(" registered") != std::string::npos)
+            key = channel::textArg(channel::Value(settings), "shortcutKey");
+        announceWithoutTray(texts::noTray(key));
+    }
     // The socket last: once it answers, the shortcut is registered and requests are served.
     try {
         instance.listen([&](const InstanceRequest& request) {

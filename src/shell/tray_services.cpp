@@ -40,7 +40,9 @@ TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& se
     bridge.login = std::make_unique<XdgLoginService>(XdgLoginService::defaultFolder(), executable);
     bridge.finder = std::move(selection);
     bridge.workspace = std::make_unique<QtWorkspaceService>(reduceMotion);
-    bridge.chooser = std::make_unique<QtFileChooserService>();
+    auto chooser = std::make_unique<QtFileChooserService>();
+    services.chooser = chooser.get();
+    bridge.chooser = std::move(chooser);
     bridge.engine = createEngineService();
     return services;
 }

@@ -4,6 +4,7 @@
 #include "shell/desktop_backend.h"
 #include "shell/desktop_settings.h"
 #include "shell/file_manager_selection_service.h"
+#include "shell/qt_file_chooser_service.h"
 #include "shell/qt_palette_window_service.h"
 
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace sorvane {
 struct TrayServices {
     std::shared_ptr<QtPaletteWindowService> palette;
     FileManagerSelectionService* selection = nullptr;
+    QtFileChooserService* chooser = nullptr;
     BridgeServices bridge;
 };
 

@@ -45,6 +45,16 @@ public:
     virtual std::optional<std::int64_t> windowProcess(WindowId window) const = 0;
     // Activates the window when it still exists.
     virtual void activate(WindowId window) = 0;
+    // Notes the server time of the user's input that opens a window of ours (the shortcut's key
+    // press), for the next activateOwn.
+    virtual void noteUserTime(unsigned long time) { (void)time; }
+    // Asks the window manager to make a shown window of ours the active one, as the answer to the
+    // input noted last (once); false when there is no such input and Qt's own request must do.
+    virtual bool activateOwn(QWidget& window)
+    {
+        (void)window;
+        return false;
+    }
 
     // Clicks outside `region` (logical pixels of the window) reach the windows beneath; nothing
     // restores the whole window.
@@ -53,6 +63,11 @@ public:
     virtual bool setBlurRegion(QWidget& window, const std::optional<QRegion>& region) = 0;
     // True when a compositor draws translucent windows (else transparent pixels show black).
     virtual bool compositing() const = 0;
+    // How many drags have started anywhere since the session began, as far as they can be seen
+    // (on X11, a drag source takes the XdndSelection); 0 where they cannot.
+    virtual std::uint64_t dragsStarted() const { return 0; }
+    // True while a pointer button is held down; false where that cannot be known.
+    virtual bool buttonHeld() const { return false; }
     // Reports left and right presses anywhere while the watch lives (listen-only, never a grab);
     // nothing when this session cannot.
     virtual std::unique_ptr<PressWatch> watchPresses(std::function<void(Press)> onPress) = 0;

@@ -5,7 +5,8 @@
 # accessibility bus, whose socket lives there); with SORVANE_COMPOSITOR=1 also a compositing
 # manager (xcompmgr), so that translucent windows are see-through. Everything started here ends
 # with the command.
-# Usage: [SORVANE_COMPOSITOR=1] x_session.sh COMMAND [ARGS...]
+# SORVANE_SCREEN sets the screen's size (WIDTHxHEIGHTxDEPTH) in place of 1280x800x24.
+# Usage: [SORVANE_COMPOSITOR=1] [SORVANE_SCREEN=...] x_session.sh COMMAND [ARGS...]
 set -euo pipefail
 
 if [ -z "${SORVANE_IN_BUS:-}" ]; then
@@ -37,7 +38,7 @@ trap cleanup EXIT
 start_x() {
   rm -f "$fifo_dir/display"
   mkfifo "$fifo_dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST 3>"$fifo_dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${SORVANE_SCREEN:-1280x800x24}" -nolisten tcp +extension XTEST 3>"$fifo_dir/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   read -r -t 20 number < "$fifo_dir/display" || return 1
   export DISPLAY=":$number"

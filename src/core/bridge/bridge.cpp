@@ -256,6 +256,10 @@ void Bridge::openPaths(const Value& args, const MethodReply& reply)
     if (!paths.empty()) {
         try {
             services_.workspace->open(paths.front());
+        } catch (const ConversionFailure& failure) {
+            // Nothing opened: the user is told why, on the screen that offered the button.
+            reply.error("open", failure.what());
+            return;
         } catch (const std::exception&) {
             // Opening a result is best effort, as showing it is: the file stays where it was
             // placed, and the call has no failure reply for the finished screen.

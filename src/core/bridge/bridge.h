@@ -77,6 +77,8 @@ public:
     bool hasActiveJob() const { return active_.has_value(); }
     SerialQueue& worker() { return worker_; }
     const std::string& selectionMessage() const { return selectionMessage_; }
+    // The folder of the first selected file; nothing without a selection.
+    std::optional<std::filesystem::path> selectionFolder() const;
 
 private:
     Bridge(BridgeServices services, channel::BinaryMessenger& messenger, MainQueue& mainQueue);

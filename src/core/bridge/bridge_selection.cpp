@@ -68,6 +68,16 @@ void Bridge::applyInspection(std::uint64_t revision, std::vector<FileInfo> files
     sendSelection();
 }
 
+std::optional<std::filesystem::path> Bridge::selectionFolder() const
+{
+    if (selection_.empty())
+        return std::nullopt;
+    const channel::Value& path = selection_.front()["path"];
+    if (!path.isText() || path.asText().empty())
+        return std::nullopt;
+    return std::filesystem::path(path.asText()).parent_path();
+}
+
 void Bridge::sendSelection()
 {
     send(channel::bridge::event::selectionResolved, Map{

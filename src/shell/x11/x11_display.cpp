@@ -93,15 +93,17 @@ bool X11Display::windowViewable(xcb_window_t window) const
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-void X11Display::activate(xcb_window_t window) const
+void X11Display::activate(xcb_window_t window, ActivationSource source, xcb_timestamp_t time) const
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2; // source: a pager, which window managers obey without focus-stealing checks
-    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[0] = static_cast<std::uint32_t>(source);
+    message.data.data32[1] = time;
+    if (source == ActivationSource::application)
+        message.data.data32[2] = activeWindow().value_or(XCB_NONE);
     xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);

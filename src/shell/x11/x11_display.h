@@ -40,8 +40,12 @@ public:
     // _NET_WM_PID.
     std::optional<std::int64_t> windowProcess(xcb_window_t window) const;
     bool windowViewable(xcb_window_t window) const;
-    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW, as a pager would).
-    void activate(xcb_window_t window) const;
+    // Who asks for an activation: an application answering the user's input at a time, or a
+    // pager (which window managers obey without focus-stealing checks).
+    enum class ActivationSource : std::uint32_t { application = 1, pager = 2 };
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
+    void activate(xcb_window_t window, ActivationSource source = ActivationSource::pager,
+                  xcb_timestamp_t time = XCB_CURRENT_TIME) const;
     // True when a compositing manager owns _NET_WM_CM_S0.
     bool compositing() const;
     // The raw bytes of a property (at most maxBytes), with its type.

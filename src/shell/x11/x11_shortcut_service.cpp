@@ -128,6 +128,8 @@ bool X11ShortcutService::nativeEventFilter(const QByteArray& eventType, void* me
     auto state = static_cast<std::uint16_t>(press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2));
     if (press->detail != current_->keycode || state != baseModifiers)
         return false;
+    if (onPressTime_)
+        onPressTime_(press->time);
     if (onTrigger_)
         onTrigger_();
     return true;

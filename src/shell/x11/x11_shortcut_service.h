@@ -30,6 +30,8 @@ public:
     std::string key() const override { return key_; }
     std::string status() const override { return status_; }
     void setOnTrigger(std::function<void()> hook) override { onTrigger_ = std::move(hook); }
+    // Told the server time of each press of the shortcut, before the trigger.
+    void setOnPressTime(std::function<void(std::uint32_t)> hook) { onPressTime_ = std::move(hook); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -46,6 +48,7 @@ private:
     QObject context_; // for calls deferred to the event loop
     std::function<void(const std::string&)> store_;
     std::function<void()> onTrigger_;
+    std::function<void(std::uint32_t)> onPressTime_;
     std::optional<Grab> current_;
     std::string key_ = "C";
     std::string status_;

@@ -7,8 +7,10 @@
 #include <QWindow>
 
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 #include <cmath>
+#include <utility>
 
 namespace sorvane {
 
@@ -48,6 +50,44 @@ X11WindowSystem::X11WindowSystem(X11Display display, std::shared_ptr<X11RawInput
 {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(display_.connection(), &xcb_shape_id);
     shapeAvailable_ = shape && shape->present;
+    // Drags are seen through XFixes' report of each new owner of XdndSelection.
+    xcb_connection_t* c = display_.connection();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        XcbPtr<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
+        if (version) {
+            xfixesEvent_ = xfixes->first_event;
+            dndSelection_ = display_.atom("XdndSelection");
+            xcb_xfixes_select_selection_input(c, display_.root(), dndSelection_,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+            xcb_flush(c);
+        }
+    }
+}
+
+bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (xfixesEvent_ == 0 || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY)
+        return false;
+    auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+    if (notify->selection != dndSelection_)
+        return false;
+    if (notify->owner != XCB_NONE)
+        ++dragsStarted_;
+    return true;
+}
+
+bool X11WindowSystem::buttonHeld() const
+{
+    xcb_connection_t* c = display_.connection();
+    XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, display_.root()), nullptr));
+    constexpr std::uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    return pointer && (pointer->mask & buttons) != 0;
 }
 
 X11WindowSystem::~X11WindowSystem() = default;
@@ -72,6 +112,21 @@ void X11WindowSystem::activate(WindowId window)
     auto id = static_cast<xcb_window_t>(window);
     if (display_.windowViewable(id))
         display_.activate(id);
+}
+
+bool X11WindowSystem::activateOwn(QWidget& window)
+{
+    if (userTime_ == 0)
+        return false;
+    std::uint32_t time = std::exchange(userTime_, 0);
+    auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_connection_t* c = display_.connection();
+    // The window's last user interaction is the key press that opened it: window managers that
+    // prevent focus stealing compare it with the active window's.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, display_.atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
+                        &time);
+    display_.activate(id, X11Display::ActivationSource::application, time);
+    return true;
 }
 
 void X11WindowSystem::setInputRegion(QWidget& window, const std::optional<QRegion>& region)

@@ -101,6 +101,17 @@ TEST_F(BridgeDispatch, PathMethods)
     EXPECT_EQ(shell->opened, std::vector<std::filesystem::path>{"/first"});
 }
 
+TEST_F(BridgeDispatch, AnOpenThatFindsNoApplicationTellsTheUser)
+{
+    // The desktop has no application for the file: the screen that offered "Open" shows why.
+    shell->openFailure = "No application is set to open notes.xyz. Choose one in your desktop\u2019s settings, or use "
+                         "Show in Folder.";
+    auto r = call("open", Map{{"paths", List{"/files/notes.xyz"}}});
+    ASSERT_TRUE(r.isError());
+    EXPECT_EQ(r.error().code, "open");
+    EXPECT_EQ(r.error().message, *shell->openFailure);
+}
+
 TEST_F(BridgeDispatch, UnknownMethodsAreNotImplemented)
 {
     for (const char* name : {"Ready", "startjob", "nothing", ""})

@@ -68,6 +68,7 @@ struct ShellLog {
     std::optional<ScreenRect> finderFrame;
     std::vector<std::vector<std::filesystem::path>> revealed;
     std::vector<std::filesystem::path> opened;
+    std::optional<std::string> openFailure;
     std::vector<std::string> clipboard;
     bool reduceMotion = false;
     FileChooserService::FilesCompletion filesCompletion;
@@ -155,7 +156,12 @@ class RecordingWorkspace : public WorkspaceService {
 public:
     explicit RecordingWorkspace(std::shared_ptr<ShellLog> log) : log_(std::move(log)) {}
     void reveal(const std::vector<std::filesystem::path>& files) override { log_->revealed.push_back(files); }
-    void open(const std::filesystem::path& file) override { log_->opened.push_back(file); }
+    void open(const std::filesystem::path& file) override
+    {
+        log_->opened.push_back(file);
+        if (log_->openFailure)
+            throw ConversionFailure::message(*log_->openFailure);
+    }
     void setClipboardText(const std::string& text) override { log_->clipboard.push_back(text); }
     bool reduceMotion() const override { return log_->reduceMotion; }
 

@@ -1,6 +1,7 @@
 #include "shell/desktop_entry.h"
 #include "shell/desktop_permission_coordinator.h"
 #include "shell/desktop_settings.h"
+#include "shell/qt_workspace_service.h"
 #include "shell/shell_texts.h"
 #include "shell/unavailable_pointer_gesture.h"
 #include "shell/unavailable_shortcut_service.h"
@@ -194,6 +195,19 @@ TEST(ShellTexts, SpeakLinux)
             EXPECT_EQ(text.find(word), std::string::npos) << text << " says " << word;
     EXPECT_EQ(texts::shortcutUnavailable("X", 10),
               "Ctrl+Alt+X unavailable (10). Choose another shortcut; the tray icon still works.");
+}
+
+TEST(QtWorkspaceService, ShowsManyResultsInOneFileManagerWindow)
+{
+    std::vector<std::filesystem::path> pages;
+    for (int i = 1; i <= 17; ++i)
+        pages.emplace_back("/files/report-page-" + std::to_string(i) + ".png");
+    // Thunar opens a window per item: it is shown the first result only.
+    EXPECT_EQ(QtWorkspaceService::itemsToShow(pages, "thunar"), std::vector<std::filesystem::path>{pages.front()});
+    // File managers that select every item in one window get them all; one result stays one.
+    EXPECT_EQ(QtWorkspaceService::itemsToShow(pages, "nautilus"), pages);
+    EXPECT_EQ(QtWorkspaceService::itemsToShow({pages.front()}, "thunar"),
+              std::vector<std::filesystem::path>{pages.front()});
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ public:
     std::vector<WindowId> activated;
     std::optional<std::optional<QRegion>> inputRegion;
     bool composited = true;
+    bool held = false;
+    std::uint64_t drags = 0;
     std::function<void(Press)> onPress;
 
     std::optional<WindowId> activeWindow() const override { return active; }
@@ -31,6 +35,8 @@ public:
     void setInputRegion(QWidget&, const std::optional<QRegion>& region) override { inputRegion = region; }
     bool setBlurRegion(QWidget&, const std::optional<QRegion>&) override { return false; }
     bool compositing() const override { return composited; }
+    std::uint64_t dragsStarted() const override { return drags; }
+    bool buttonHeld() const override { return held; }
     std::unique_ptr<PressWatch> watchPresses(std::function<void(Press)> callback) override
     {
         onPress = std::move(callback);
@@ -158,6 +164,39 @@ TEST_F(PaletteWindows, APressElsewhereHidesItButNotOneOnTheWheelOrWhileAChooserI
     EXPECT_TRUE(windows_->activated.empty()) << "a press elsewhere does not give the focus back";
 }
 
+// Runs the event loop for a while.
+void processFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(PaletteWindows, APressThatStartsADragOfFilesKeepsThePalette)
+{
+    service_.present("home", false, 0);
+    openAround({500, 300, 64, 64});
+    // The press in the file manager that starts dragging a file towards the drop screen.
+    windows_->held = true;
+    windows_->press(1, QPoint(1200, 700));
+    processFor(60);
+    EXPECT_TRUE(service_.panel().isVisible()) << "the button is still down";
+    ++windows_->drags;
+    processFor(60);
+    windows_->held = false;
+    processFor(100);
+    EXPECT_TRUE(service_.panel().isVisible()) << "a drag started: the palette is its target";
+
+    // A plain click elsewhere, the button let go without a drag, still hides it.
+    windows_->held = true;
+    windows_->press(1, QPoint(1200, 700));
+    processFor(60);
+    windows_->held = false;
+    processFor(100);
+    EXPECT_FALSE(service_.panel().isVisible());
+}
+
 TEST_F(PaletteWindows, EscapeGivesTheFocusBackToTheWindowBefore)
 {
     windows_->active = 42;
@@ -191,6 +230,54 @@ TEST_F(PaletteWindows, TheSettingsWindowTakesTheViewAndGivesItBack)
     EXPECT_FALSE(service_.settingsWindow().isVisible());
     EXPECT_TRUE(service_.panel().isVisible());
     EXPECT_EQ(view_->window(), &service_.panel());
+}
+
+TEST_F(PaletteWindows, SettingsOpenWhileTheViewPublishesItsShape)
+{
+    // The hosted UI publishes the wheel's outline; moving the view into the settings window must
+    // not measure it against the panel it no longer belongs to.
+    QPainterPath shape;
+    shape.addEllipse(QRectF(20, 20, 400, 400));
+    view_->setProperty(sorvaneInputShapeProperty, QVariant::fromValue(shape));
+    service_.present("home", true, 9);
+    openAround({500, 300, 64, 64});
+    service_.present("settings", true, 9);
+    EXPECT_TRUE(service_.settingsWindow().isVisible());
+    EXPECT_EQ(view_->window(), &service_.settingsWindow());
+    view_->setProperty(sorvaneInputShapeProperty, QVariant::fromValue(QPainterPath(shape.translated(1, 1))));
+    service_.present("home", true, 9);
+    EXPECT_EQ(view_->window(), &service_.panel());
+    EXPECT_TRUE(service_.panel().isVisible());
+}
+
+TEST_F(PaletteWindows, ShowingKeepsTheFocusWhereTheViewPutIt)
+{
+    // The UI focuses its wheel when the wheel appears; showing the panel must leave it there, or
+    // the wheel's keys do nothing until the user tabs back to it.
+    auto* wheel = new QWidget(view_);
+    wheel->setFocusPolicy(Qt::StrongFocus);
+    wheel->setFocus();
+    service_.present("home", true, 9);
+    openAround({500, 300, 64, 64});
+    EXPECT_EQ(service_.panel().focusWidget(), wheel);
+    // A view with no focused part gets the focus itself.
+    wheel->clearFocus();
+    service_.show();
+    EXPECT_EQ(service_.panel().focusWidget(), view_);
+}
+
+TEST_F(PaletteWindows, AChooserSuspendsStayingOnTop)
+{
+    service_.present("home", true, 9);
+    openAround({500, 300, 64, 64});
+    QWindow* window = service_.panel().windowHandle();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
+    service_.setSuspendsDismissal(true);
+    EXPECT_FALSE(window->flags() & Qt::WindowStaysOnTopHint) << "a chooser must be able to come above the palette";
+    EXPECT_TRUE(service_.panel().isVisible());
+    service_.setSuspendsDismissal(false);
+    EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(PaletteWindows, OnlyLocalFilesCanBeDropped)
