@@ -154,7 +154,7 @@ void writeSystemFiles(const fs::path& root)
 {
     const fs::path share = "/usr/share";
     write(root / "usr/share/applications/sorvane.desktop", menuEntry);
-    for (const IntegrationFile& file : integrationFiles({share, "/etc/xdg"}, "/usr/bin/sorvane")) {
+    for (const IntegrationFile& file : integrationFiles({share, "/etc/xdg", {}}, "/usr/bin/sorvane")) {
         const fs::path relative = file.path.lexically_relative(share);
         // Nautilus reads scripts only from the user's folder (`sorvane integrate` puts one there);
         // the menu entry is the package's own.
