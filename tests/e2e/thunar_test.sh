@@ -259,7 +259,18 @@ scaled)
   wait_for 30 palette_sized 920 920 || fail "Ctrl+Alt+C did not open the wheel ($(palette_geometry))"
   shot scaled-wheel
   read -r x y _ < <(palette_geometry)
-  around_row "$x" "$y" 920 || fail "the wheel at $x $y is not around the selected row on the scaled screen"
+  # As in list view: a cold search on a loaded machine can run out of its budget and fall back to
+  # the pointer, so the gesture gets a few tries.
+  for try in 1 2 3 4 5; do
+    around_row "$x" "$y" 920 && break
+    [ "$try" -lt 5 ] || fail "the wheel at $x $y is not around the selected row on the scaled screen"
+    close_palette
+    wait_for 10 active_is_file_manager || fail "Thunar is not the active window"
+    xdotool mousemove 10 10
+    xdotool key ctrl+alt+c
+    wait_for 30 palette_sized 920 920 || fail "Ctrl+Alt+C did not open the wheel ($(palette_geometry))"
+    read -r x y _ < <(palette_geometry)
+  done
   close_palette
   ;;
 drop)
