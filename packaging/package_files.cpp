@@ -8,11 +8,11 @@
 #include "completions.h"
 #include "help_text.h"
 #include "man_page.h"
-#include "shell/actions_command.h"
-#include "shell/command_help.h"
-#include "shell/integrate_command.h"
-#include "shell/invocation.h"
-#include "shell/runnable_action.h"
+#include "shell/cli/actions_command.h"
+#include "shell/cli/command_help.h"
+#include "shell/cli/integrate_command.h"
+#include "shell/cli/invocation.h"
+#include "shell/cli/runnable_action.h"
 
 #include <algorithm>
 #include <array>

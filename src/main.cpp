@@ -2,9 +2,9 @@
 // exit statuses: 2 for a usage error (with a pointer to the help), 1 for any other failure.
 
 #include "core/base/conversion_failure.h"
-#include "shell/command_line.h"
-#include "shell/exit_status.h"
-#include "shell/usage_error.h"
+#include "shell/cli/command_line.h"
+#include "shell/cli/exit_status.h"
+#include "shell/cli/usage_error.h"
 
 #include <cstdio>
 

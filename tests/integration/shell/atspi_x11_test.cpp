@@ -1,4 +1,4 @@
-#include "shell/atspi/atspi_icon_locator.h"
+#include "shell/desktop/atspi/atspi_icon_locator.h"
 
 #include "x11_session.h"
 

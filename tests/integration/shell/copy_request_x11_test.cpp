@@ -1,8 +1,8 @@
 #include "core/base/conversion_failure.h"
-#include "shell/shell_texts.h"
-#include "shell/x11/x11_clipboard.h"
-#include "shell/x11/x11_file_manager_reader.h"
-#include "shell/x11/x11_window_system.h"
+#include "shell/desktop/shell_texts.h"
+#include "shell/desktop/x11/x11_clipboard.h"
+#include "shell/desktop/x11/x11_file_manager_reader.h"
+#include "shell/desktop/x11/x11_window_system.h"
 
 #include "x11_session.h"
 

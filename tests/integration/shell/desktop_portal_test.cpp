@@ -1,6 +1,6 @@
-#include "shell/desktop_settings.h"
-#include "shell/shell_texts.h"
-#include "shell/wayland/portal_shortcut_service.h"
+#include "shell/desktop/desktop_settings.h"
+#include "shell/desktop/shell_texts.h"
+#include "shell/desktop/wayland/portal_shortcut_service.h"
 
 #include "x11_session.h"
 

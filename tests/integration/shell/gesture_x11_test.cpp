@@ -1,7 +1,7 @@
-#include "shell/shell_texts.h"
-#include "shell/x11/x11_pointer_gesture_service.h"
-#include "shell/x11/x11_raw_input.h"
-#include "shell/x11/x11_window_system.h"
+#include "shell/desktop/shell_texts.h"
+#include "shell/desktop/x11/x11_pointer_gesture_service.h"
+#include "shell/desktop/x11/x11_raw_input.h"
+#include "shell/desktop/x11/x11_window_system.h"
 
 #include "x11_session.h"
 

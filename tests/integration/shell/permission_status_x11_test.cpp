@@ -1,5 +1,5 @@
-#include "shell/desktop_permission_coordinator.h"
-#include "shell/desktop_settings.h"
+#include "shell/desktop/desktop_permission_coordinator.h"
+#include "shell/desktop/desktop_settings.h"
 
 #include "x11_session.h"
 

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_shortcut_service.h"
+#include "shell/desktop/x11/x11_shortcut_service.h"
 
 #include "x11_session.h"
 

@@ -1,10 +1,10 @@
 // The copy request against the real Thunar from Debian, in the private desktop session.
 
 #include "core/base/conversion_failure.h"
-#include "shell/atspi/atspi_selection_count.h"
-#include "shell/x11/x11_clipboard.h"
-#include "shell/x11/x11_file_manager_reader.h"
-#include "shell/x11/x11_window_system.h"
+#include "shell/desktop/atspi/atspi_selection_count.h"
+#include "shell/desktop/x11/x11_clipboard.h"
+#include "shell/desktop/x11/x11_file_manager_reader.h"
+#include "shell/desktop/x11/x11_window_system.h"
 
 #include "x11_session.h"
 

@@ -1,4 +1,4 @@
-#include "shell/tray_icon.h"
+#include "shell/tray/tray_icon.h"
 
 #include "x11_session.h"
 

@@ -3,7 +3,7 @@
 // Helpers of the X11 integration tests, which run inside the private desktop session of
 // tests/e2e/x_session.sh (Xvfb, openbox, D-Bus) on Qt's xcb platform.
 
-#include "shell/x11/x11_display.h"
+#include "shell/desktop/x11/x11_display.h"
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
-#include "shell/instance_channel.h"
-#include "shell/private_folder.h"
+#include "shell/instance/instance_channel.h"
+#include "shell/instance/private_folder.h"
 
 #include "support/fixtures.h"
 #include "support/named_rows.h"

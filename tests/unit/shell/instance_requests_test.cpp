@@ -1,5 +1,5 @@
-#include "shell/file_manager_selection_service.h"
-#include "shell/instance_requests.h"
+#include "shell/desktop/file_manager_selection_service.h"
+#include "shell/instance/instance_requests.h"
 
 #include "unit/bridge/bridge_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "shell/desktop_entry.h"
-#include "shell/integrate_command.h"
-#include "shell/thunar_actions.h"
+#include "shell/cli/desktop_entry.h"
+#include "shell/cli/integrate_command.h"
+#include "shell/cli/thunar_actions.h"
 
 #include "support/fixtures.h"
 #include "support/temp_folder.h"

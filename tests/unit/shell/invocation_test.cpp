@@ -1,8 +1,8 @@
 // Parsing the command line: every subcommand's arguments, help, version, and the usage errors,
 // without running anything.
 
-#include "shell/invocation.h"
-#include "shell/usage_error.h"
+#include "shell/cli/invocation.h"
+#include "shell/cli/usage_error.h"
 
 #include "support/named_rows.h"
 

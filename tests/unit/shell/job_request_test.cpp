@@ -3,8 +3,8 @@
 // the failures that name a path. Nothing runs here.
 
 #include "core/base/conversion_failure.h"
-#include "shell/job_request.h"
-#include "shell/usage_error.h"
+#include "shell/cli/job_request.h"
+#include "shell/cli/usage_error.h"
 #include "support/fixtures.h"
 #include "support/named_rows.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "shell/native_policies.h"
+#include "shell/windows/native_policies.h"
 
 #include "support/named_rows.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/engine/native_action.h"
 #include "core/files/capability_catalog.h"
-#include "shell/option_values.h"
-#include "shell/usage_error.h"
+#include "shell/cli/option_values.h"
+#include "shell/cli/usage_error.h"
 
 #include "support/named_rows.h"
 

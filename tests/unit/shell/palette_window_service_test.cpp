@@ -1,5 +1,5 @@
 #include "app/sorvane_app.h"
-#include "shell/qt_palette_window_service.h"
+#include "shell/windows/qt_palette_window_service.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 // The progress line drawn on a terminal: bar, count of pages or files, and the time left.
 
-#include "shell/progress_printer.h"
+#include "shell/cli/progress_printer.h"
 
 #include "support/named_rows.h"
 

@@ -1,5 +1,5 @@
-#include "shell/quit_controller.h"
-#include "shell/settings_window.h"
+#include "shell/tray/quit_controller.h"
+#include "shell/windows/settings_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
-#include "shell/desktop_entry.h"
-#include "shell/xdg_login_service.h"
+#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/xdg_login_service.h"
 
 #include "support/fixtures.h"
 #include "support/named_rows.h"

@@ -1,0 +1,137 @@
+#include "shell/tray/tray_application.h"
+
+#include "channel/in_process_messenger.h"
+#include "core/bridge/bridge.h"
+#include "core/engine/recent_workspace_folders.h"
+#include "shell/desktop/desktop_backend.h"
+#include "shell/desktop/desktop_settings.h"
+#include "shell/desktop/shell_texts.h"
+#include "shell/instance/instance_channel.h"
+#include "shell/instance/instance_requests.h"
+#include "shell/tray/qt_main_queue.h"
+#include "shell/tray/quit_controller.h"
+#include "shell/tray/tray_icon.h"
+#include "shell/tray/tray_services.h"
+#include "shell/windows/tooltip_delay_style.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+namespace sorvane {
+
+namespace {
+
+QSettings userSettings()
+{
+    // ~/.config/sorvane/settings.ini
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("sorvane"), QStringLiteral("settings"));
+}
+
+ShortcutStore shortcutStore()
+{
+    ShortcutStore store;
+    if (QVariant stored = userSettings().value(QStringLiteral("shortcutKey")); stored.isValid())
+        store.key = stored.toString().toStdString();
+    store.save = [](const std::string& key) {
+        userSettings().setValue(QStringLiteral("shortcutKey"), QString::fromStdString(key));
+    };
+    return store;
+}
+
+std::filesystem::path executablePath()
+{
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("sorvane") : self;
+}
+
+// Prints the text and shows it as a desktop notification where a notification server runs.
+void announceWithoutTray(const std::string& text)
+{
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify.setArguments({QStringLiteral("sorvane"), 0u, QString(), QStringLiteral("sorvane"),
+                         QString::fromStdString(text), QStringList(), QVariantMap(), -1});
+    QDBusConnection::sessionBus().send(notify);
+}
+
+} // namespace
+
+int runTrayApplication(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sorvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new TooltipDelayStyle);
+
+    InstanceChannel instance;
+    std::shared_ptr<Bridge> bridge;
+    FileManagerSelectionService* selection = nullptr;
+    QuitController quit(
+        [&bridge](std::function<void()> done) { return bridge && bridge->prepareToQuit(std::move(done)); });
+    try {
+        if (!instance.claim()) {
+            std::fputs("sorvane is already running.\n", stderr);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    quit.watchSignals();
+
+    QtMainQueue mainQueue(&app);
+    channel::InProcessMessenger messenger(
+        [&mainQueue](std::function<void()> task) { mainQueue.post(std::move(task)); });
+    DesktopSettings desktopSettings;
+    TrayServices services = buildTrayServices(createDesktopBackend(QGuiApplication::platformName(), shortcutStore()),
+                                              desktopSettings, executablePath());
+    selection = services.selection;
+    // The UI starts its handshake as soon as its view exists; the bridge answers it from the loop.
+    services.palette->hostView(messenger.app());
+    bridge = Bridge::create(std::move(services.bridge), messenger.host(), mainQueue);
+    services.chooser->setPlacement({[palette = services.palette]() -> QWidget* { return &palette->panel(); },
+                                    [&bridge]() -> std::optional<std::filesystem::path> {
+                                        return bridge ? bridge->selectionFolder() : std::nullopt;
+                                    }});
+    auto settings = bridge->settings();
+    if (auto status = channel::textArg(channel::Value(settings), "shortcutStatus");
+        status && status->find(" registered") == std::string::npos)
+        std::fprintf(stderr, "sorvane: %s\n", status->c_str());
+
+    TrayIcon tray([&bridge] { bridge->open(true, std::nullopt); }, [&quit] { quit.request(); });
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Nothing of sorvane shows until the palette is opened: say once how to open it.
+        std::optional<std::string> key;
+        auto status = channel::textArg(channel::Value(settings), "shortcutStatus");
+        if (status && status->find(" registered") != std::string::npos)
+            key = channel::textArg(channel::Value(settings), "shortcutKey");
+        announceWithoutTray(texts::noTray(key));
+    }
+    // The socket last: once it answers, the shortcut is registered and requests are served.
+    try {
+        instance.listen([&](const InstanceRequest& request) {
+            return applyInstanceRequest(request, *bridge, *selection, [&quit] { quit.request(); });
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] { bridge->worker().drain(); });
+    // Workspaces that killed jobs left in recently used folders, removed off the main thread.
+    bridge->worker().async(
+        [] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
+    int code = QApplication::exec();
+    // The bridge goes before the messenger its channel is on.
+    bridge.reset();
+    return code;
+}
+
+} // namespace sorvane
