@@ -26,6 +26,7 @@ constexpr int maxChildren = 100;
 constexpr int maxSelectedChildren = 20;
 // AT-SPI state bits of the first state word.
 constexpr std::uint32_t activeState = 1;
+constexpr std::uint32_t focusedState = 12;
 constexpr std::uint32_t multiselectableState = 18;
 constexpr std::uint32_t selectedState = 23;
 constexpr std::uint32_t showingState = 25;
@@ -70,6 +71,14 @@ std::vector<Element> elements(const QVariant& value)
 bool has(std::uint32_t states, std::uint32_t bit)
 {
     return (states & (1u << bit)) != 0;
+}
+
+// Roles of a view that paints its items itself when it has no children: a file manager's icon
+// view that exposes no item elements is one (AT-SPI's canvas, drawing area, layered pane, panel).
+bool drawsItsOwnItems(std::uint32_t role)
+{
+    constexpr std::uint32_t canvas = 6, drawingArea = 18, layeredPane = 30, panel = 39;
+    return role == canvas || role == drawingArea || role == layeredPane || role == panel;
 }
 
 class Search {
@@ -140,6 +149,16 @@ public:
     }
 
     QString name(const Element& e) { return property(e, accessibleInterface, QStringLiteral("Name")).toString(); }
+
+    // A focused view without children whose role paints items: the files it shows have no
+    // elements to find.
+    bool showsFilesWithoutElements(const Element& e)
+    {
+        if (property(e, accessibleInterface, QStringLiteral("ChildCount")).toInt() != 0)
+            return false;
+        auto role = call(e, accessibleInterface, QStringLiteral("GetRole"));
+        return role && drawsItsOwnItems(role->front().toUInt());
+    }
 
     // The extents in the screen's device pixels.
     std::optional<QRect> extents(const Element& e)
@@ -280,6 +299,7 @@ std::optional<QDBusConnection> AtspiIconLocator::bus()
 
 std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const std::filesystem::path& file)
 {
+    outcome_ = Outcome::notFound;
     auto connection = bus();
     if (!connection)
         return std::nullopt;
@@ -350,9 +370,16 @@ std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const s
             if (auto device = search.extents(entry.element)) {
                 if (auto r = logical(*device); r && plausible(*r)) {
                     lastFound_[app->service] = {entry.element.path, entry.parent};
+                    outcome_ = Outcome::found;
                     return ScreenRect{r->x(), r->y(), r->width(), r->height()};
                 }
             }
+        }
+        // The view that holds the selection paints its files without elements (an icon view
+        // that exposes none): nothing can be found, so the wheel need not wait for the budget.
+        if (has(*state, focusedState) && search.showsFilesWithoutElements(entry.element)) {
+            outcome_ = Outcome::viewWithoutElements;
+            return std::nullopt;
         }
         stack.push_back({entry.element, true, {}});
         if (has(*state, managesDescendantsState) || has(*state, multiselectableState))

@@ -18,8 +18,9 @@ namespace sorvane {
 // and 0.05 s per call, for a selected element named like the file whose extents look like an icon
 // or a row (narrower than 1000 and lower than 400 logical pixels) and lie on a screen. The
 // extents, in device pixels, are converted to Qt's logical coordinates with the screen's device
-// pixel ratio. Without the accessibility bus, or when the budget runs out, there is no frame and
-// the wheel centres on the pointer.
+// pixel ratio. Without the accessibility bus, when the budget runs out, or at once when the
+// focused view paints its files without exposing elements for them, there is no frame and the
+// wheel centres on the pointer.
 // Keeps, per application on the accessibility bus, the element that last took the keyboard
 // focus, as the applications announce it (once a listener has registered for the event).
 class AtspiFocusWatch : public QObject {
@@ -51,11 +52,18 @@ public:
 
     std::optional<ScreenRect> locate(std::int64_t process, const std::filesystem::path& file) override;
 
+    // How the last search ended: with the file's frame, at a focused view that paints its files
+    // without elements (the search stops there at once), or without a frame (no accessibility
+    // bus, no such application, no such element, or the budget spent).
+    enum class Outcome { found, viewWithoutElements, notFound };
+    Outcome lastOutcome() const { return outcome_; }
+
 private:
     // The accessibility bus, connected on first use; nothing when there is none.
     std::optional<QDBusConnection> bus();
 
     Budgets budgets_;
+    Outcome outcome_ = Outcome::notFound;
     bool connected_ = false;
     AtspiFocusWatch focus_;
     // Learnt from earlier searches: each process's bus name, and per bus name the element that
