@@ -1,11 +1,6 @@
 #include "shell/desktop/atspi/atspi_icon_locator.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -18,60 +13,7 @@ namespace sorvane {
 namespace {
 
 const QString busName = QStringLiteral("sorvane-accessibility");
-const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
-const QString selectionInterface = QStringLiteral("org.a11y.atspi.Selection");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-constexpr int maxChildren = 100;
 constexpr int maxSelectedChildren = 20;
-// AT-SPI state bits of the first state word.
-constexpr std::uint32_t activeState = 1;
-constexpr std::uint32_t focusedState = 12;
-constexpr std::uint32_t multiselectableState = 18;
-constexpr std::uint32_t selectedState = 23;
-constexpr std::uint32_t showingState = 25;
-constexpr std::uint32_t managesDescendantsState = 31;
-
-struct Element {
-    QString service;
-    QString path;
-};
-
-// Reads an AT-SPI object reference, (so).
-Element element(const QVariant& value)
-{
-    Element out;
-    QDBusObjectPath path;
-    const auto argument = value.value<QDBusArgument>();
-    argument.beginStructure();
-    argument >> out.service >> path;
-    argument.endStructure();
-    out.path = path.path();
-    return out;
-}
-
-// Reads an AT-SPI object reference list, a(so).
-std::vector<Element> elements(const QVariant& value)
-{
-    std::vector<Element> out;
-    const auto argument = value.value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> service >> path;
-        argument.endStructure();
-        out.push_back({service, path.path()});
-    }
-    argument.endArray();
-    return out;
-}
-
-bool has(std::uint32_t states, std::uint32_t bit)
-{
-    return (states & (1u << bit)) != 0;
-}
 
 // Roles of a view that paints its items itself when it has no children: a file manager's icon
 // view that exposes no item elements is one (AT-SPI's canvas, drawing area, layered pane, panel).
@@ -81,128 +23,15 @@ bool drawsItsOwnItems(std::uint32_t role)
     return role == canvas || role == drawingArea || role == layeredPane || role == panel;
 }
 
-class Search {
-public:
-    Search(QDBusConnection bus, const AtspiIconLocator::Budgets& budgets) : bus_(std::move(bus)), budgets_(budgets)
-    {
-        clock_.start();
-    }
-
-    bool timeLeft() const { return clock_.elapsed() < budgets_.totalMs; }
-
-    std::optional<QVariantList> call(const Element& e, const QString& interface, const QString& method,
-                                     const QVariantList& arguments = {})
-    {
-        if (!timeLeft())
-            return std::nullopt;
-        QDBusMessage message = QDBusMessage::createMethodCall(e.service, e.path, interface, method);
-        message.setArguments(arguments);
-        int limit = int(std::min<qint64>(budgets_.callMs, budgets_.totalMs - clock_.elapsed()));
-        QDBusMessage reply = bus_.call(message, QDBus::Block, std::max(1, limit));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return std::nullopt;
-        return reply.arguments();
-    }
-
-    QVariant property(const Element& e, const QString& interface, const QString& name)
-    {
-        auto value = call(e, propertiesInterface, QStringLiteral("Get"), {interface, name});
-        return value ? value->front().value<QDBusVariant>().variant() : QVariant();
-    }
-
-    bool belongsTo(const QString& service, std::int64_t process)
-    {
-        auto pid =
-            call({QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")},
-                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
-        return pid && pid->front().toLongLong() == process;
-    }
-
-    // The application of a process among the registry's children.
-    std::optional<Element> application(std::int64_t process)
-    {
-        auto apps = call({QStringLiteral("org.a11y.atspi.Registry"), rootPath}, accessibleInterface,
-                         QStringLiteral("GetChildren"));
-        if (!apps)
-            return std::nullopt;
-        for (const Element& app : elements(apps->front())) {
-            auto pid = call({QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")},
-                            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
-                            {app.service});
-            if (pid && pid->front().toLongLong() == process)
-                return Element{app.service, rootPath};
-        }
-        return std::nullopt;
-    }
-
-    // The first word of the element's state set; nothing when it does not answer.
-    std::optional<std::uint32_t> states(const Element& e)
-    {
-        auto state = call(e, accessibleInterface, QStringLiteral("GetState"));
-        if (!state)
-            return std::nullopt;
-        QList<std::uint32_t> words;
-        state->front().value<QDBusArgument>() >> words;
-        if (words.isEmpty())
-            return std::nullopt;
-        return words.front();
-    }
-
-    QString name(const Element& e) { return property(e, accessibleInterface, QStringLiteral("Name")).toString(); }
-
-    // A focused view without children whose role paints items: the files it shows have no
-    // elements to find.
-    bool showsFilesWithoutElements(const Element& e)
-    {
-        if (property(e, accessibleInterface, QStringLiteral("ChildCount")).toInt() != 0)
-            return false;
-        auto role = call(e, accessibleInterface, QStringLiteral("GetRole"));
-        return role && drawsItsOwnItems(role->front().toUInt());
-    }
-
-    // The extents in the screen's device pixels.
-    std::optional<QRect> extents(const Element& e)
-    {
-        auto value = call(e, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
-                          {QVariant::fromValue(std::uint32_t(0))}); // screen coordinates
-        if (!value)
-            return std::nullopt;
-        int x = 0, y = 0, w = 0, h = 0;
-        const auto argument = value->front().value<QDBusArgument>();
-        argument.beginStructure();
-        argument >> x >> y >> w >> h;
-        argument.endStructure();
-        return QRect(x, y, w, h);
-    }
-
-    std::vector<Element> children(const Element& e)
-    {
-        auto value = call(e, accessibleInterface, QStringLiteral("GetChildren"));
-        if (!value)
-            return {};
-        auto all = elements(value->front());
-        if (all.size() > std::size_t(maxChildren))
-            all.resize(maxChildren);
-        return all;
-    }
-
-    // The first selected children of a list, table or tree, in their order.
-    std::vector<Element> selectedChildren(const Element& e)
-    {
-        std::vector<Element> out;
-        int count =
-            std::min(property(e, selectionInterface, QStringLiteral("NSelectedChildren")).toInt(), maxSelectedChildren);
-        for (int i = 0; i < count; ++i)
-            if (auto child = call(e, selectionInterface, QStringLiteral("GetSelectedChild"), {i}))
-                out.push_back(element(child->front()));
-        return out;
-    }
-
-private:
-    QDBusConnection bus_;
-    const AtspiIconLocator::Budgets& budgets_;
-    QElapsedTimer clock_;
-};
+// A focused view without children whose role paints items: the files it shows have no elements
+// to find.
+bool showsFilesWithoutElements(AtspiCalls& search, const AtspiElement& e)
+{
+    if (search.childCount(e) != 0) // also when it does not answer
+        return false;
+    auto role = search.role(e);
+    return role && drawsItsOwnItems(*role);
+}
 
 // Device pixels (AT-SPI's screen coordinates) to Qt's logical coordinates: Qt keeps each screen's
 // top-left corner where the device has it and scales what lies beyond it by the screen's ratio.
@@ -252,9 +81,9 @@ void AtspiFocusWatch::stateChanged(const QDBusMessage& message)
         focused_.erase(message.service());
 }
 
-AtspiIconLocator::AtspiIconLocator(Budgets budgets) : budgets_(budgets)
+AtspiIconLocator::AtspiIconLocator(Budgets budgets) : budgets_(budgets), bus_(busName)
 {
-    auto connection = bus();
+    auto connection = bus_.connection(budgets_.callMs);
     if (!connection)
         return;
     connection->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
@@ -273,41 +102,19 @@ AtspiIconLocator::AtspiIconLocator(Budgets budgets) : budgets_(budgets)
     }
 }
 
-AtspiIconLocator::~AtspiIconLocator()
-{
-    if (connected_)
-        QDBusConnection::disconnectFromBus(busName);
-}
-
-std::optional<QDBusConnection> AtspiIconLocator::bus()
-{
-    if (connected_)
-        return QDBusConnection(busName);
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, budgets_.callMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    QDBusConnection connection = QDBusConnection::connectToBus(reply.arguments().front().toString(), busName);
-    if (!connection.isConnected()) {
-        QDBusConnection::disconnectFromBus(busName);
-        return std::nullopt;
-    }
-    connected_ = true;
-    return connection;
-}
+AtspiIconLocator::~AtspiIconLocator() = default;
 
 std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const std::filesystem::path& file)
 {
     outcome_ = Outcome::notFound;
-    auto connection = bus();
+    auto connection = bus_.connection(budgets_.callMs);
     if (!connection)
         return std::nullopt;
-    Search search(*connection, budgets_);
-    std::optional<Element> app;
+    AtspiCalls search(*connection, budgets_.totalMs, budgets_.callMs);
+    std::optional<AtspiElement> app;
     if (auto known = applications_.find(process);
         known != applications_.end() && search.belongsTo(known->second, process))
-        app = Element{known->second, rootPath};
+        app = AtspiElement{known->second, QStringLiteral("/org/a11y/atspi/accessible/root")};
     else
         app = search.application(process);
     if (!app)
@@ -321,13 +128,13 @@ std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const s
     // examine or stands for an element's children, fetched only when the search gets to them
     // (a long list's children cost far more than its selection).
     struct Entry {
-        Element element;
+        AtspiElement element;
         bool children = false;
         QString parent; // the element whose (selected) child this is
     };
     std::vector<Entry> stack;
     std::set<QString> seen;
-    auto push = [&](const std::vector<Element>& list, const QString& parent = QString()) {
+    auto push = [&](const std::vector<AtspiElement>& list, const QString& parent = QString()) {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             stack.push_back({*it, false, parent});
     };
@@ -336,8 +143,8 @@ std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const s
     if (windows.empty())
         windows = search.children(*app);
     push(windows);
-    for (const Element& window : windows)
-        if (auto state = search.states(window); state && has(*state, activeState)) {
+    for (const AtspiElement& window : windows)
+        if (auto state = search.states(window); state && hasState(*state, atspi_state::active)) {
             stack.push_back({window, false, {}});
             break;
         }
@@ -364,9 +171,9 @@ std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const s
         ++visited;
         auto state = search.states(entry.element);
         // What is not showing holds nothing on screen.
-        if (!state || !has(*state, showingState))
+        if (!state || !hasState(*state, atspi_state::showing))
             continue;
-        if (has(*state, selectedState) && search.name(entry.element) == target) {
+        if (hasState(*state, atspi_state::selected) && search.name(entry.element) == target) {
             if (auto device = search.extents(entry.element)) {
                 if (auto r = logical(*device); r && plausible(*r)) {
                     lastFound_[app->service] = {entry.element.path, entry.parent};
@@ -377,13 +184,13 @@ std::optional<ScreenRect> AtspiIconLocator::locate(std::int64_t process, const s
         }
         // The view that holds the selection paints its files without elements (an icon view
         // that exposes none): nothing can be found, so the wheel need not wait for the budget.
-        if (has(*state, focusedState) && search.showsFilesWithoutElements(entry.element)) {
+        if (hasState(*state, atspi_state::focused) && showsFilesWithoutElements(search, entry.element)) {
             outcome_ = Outcome::viewWithoutElements;
             return std::nullopt;
         }
         stack.push_back({entry.element, true, {}});
-        if (has(*state, managesDescendantsState) || has(*state, multiselectableState))
-            push(search.selectedChildren(entry.element), entry.element.path);
+        if (hasState(*state, atspi_state::managesDescendants) || hasState(*state, atspi_state::multiselectable))
+            push(search.selectedChildren(entry.element, maxSelectedChildren), entry.element.path);
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/desktop/atspi/atspi_bus.h"
 #include "shell/desktop/file_manager_selection_service.h"
 
 #include <QDBusConnection>
@@ -59,12 +60,9 @@ public:
     Outcome lastOutcome() const { return outcome_; }
 
 private:
-    // The accessibility bus, connected on first use; nothing when there is none.
-    std::optional<QDBusConnection> bus();
-
     Budgets budgets_;
     Outcome outcome_ = Outcome::notFound;
-    bool connected_ = false;
+    AtspiBus bus_;
     AtspiFocusWatch focus_;
     // Learnt from earlier searches: each process's bus name, and per bus name the element that
     // was the file last time with the element it was found under (looked at first next time).

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace sorvane {
+
+class AtspiBus;
 
 // Counts the items selected in a file manager's focused view through its accessibility tree
 // (AT-SPI): the focused element of the active window that offers the Selection interface, and its
@@ -20,8 +21,8 @@ public:
         int callMs = 50;
     };
 
-    AtspiSelectionCount() = default;
-    explicit AtspiSelectionCount(Budgets budgets) : budgets_(budgets) {}
+    AtspiSelectionCount() : AtspiSelectionCount(Budgets{}) {}
+    explicit AtspiSelectionCount(Budgets budgets);
     ~AtspiSelectionCount();
     AtspiSelectionCount(const AtspiSelectionCount&) = delete;
     AtspiSelectionCount& operator=(const AtspiSelectionCount&) = delete;
@@ -29,10 +30,8 @@ public:
     std::optional<int> count(std::int64_t process);
 
 private:
-    std::optional<QDBusConnection> bus();
-
     Budgets budgets_;
-    bool connected_ = false;
+    std::unique_ptr<AtspiBus> bus_;
 };
 
 } // namespace sorvane
