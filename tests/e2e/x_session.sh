@@ -2,7 +2,7 @@
 # Runs a command inside a private desktop session: Xvfb on a free display (1280x800), the openbox
 # window manager (which reparents windows, as desktop window managers do), a private D-Bus session
 # bus and a private runtime folder (so that sessions running side by side never share the
-# accessibility bus, whose socket lives there); with SORVANE_COMPOSITOR=1 also a compositing
+# accessibility bus, whose socket lives there) with a private configuration folder; with SORVANE_COMPOSITOR=1 also a compositing
 # manager (xcompmgr), so that translucent windows are see-through. Everything started here ends
 # with the command.
 # SORVANE_SCREEN sets the screen's size (WIDTHxHEIGHTxDEPTH) in place of 1280x800x24.
@@ -11,9 +11,12 @@ set -euo pipefail
 
 if [ -z "${SORVANE_IN_BUS:-}" ]; then
   # A private runtime folder and session bus first; this script runs again inside them.
+  # Its own configuration folder too: programs that the bus starts (Thunar's settings daemon)
+  # keep their settings there, so no session sees what an earlier one chose.
   runtime=$(mktemp -d)
+  mkdir -m 700 "$runtime/config"
   status=0
-  env SORVANE_IN_BUS=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- "$0" "$@" || status=$?
+  env SORVANE_IN_BUS=1 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" dbus-run-session -- "$0" "$@" || status=$?
   rm -rf "$runtime"
   exit "$status"
 fi

@@ -40,10 +40,11 @@ protected:
     {
         std::filesystem::create_directories(folder_);
         test::writeFile(folder_ / "a b.pdf", "%PDF-1.4\n");
-        // A private configuration, so that the folder opens in the list view as a new user's does.
-        ::setenv("XDG_CONFIG_HOME", (temp_ / "config").c_str(), 1);
+        // The list view, whose rows tell how many are selected (Thunar's icon view exposes no
+        // elements for its icons).
+        test::runProgram(
+            {"xfconf-query", "-c", "thunar", "-p", "/last-view", "-n", "-t", "string", "-s", "ThunarDetailsView"});
         thunar_ = std::make_unique<Child>(std::vector<std::string>{"thunar", folder_.string()});
-        ::unsetenv("XDG_CONFIG_HOME");
         if (!processUntil(thunarInFront, 20000)) {
             test::runProgram({"xdotool", "search", "--class", "Thunar", "windowactivate"});
             if (!processUntil(thunarInFront, 10000))
