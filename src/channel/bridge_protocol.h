@@ -35,6 +35,7 @@ inline constexpr std::string_view copyPath = "copyPath";
 inline constexpr std::string_view thumbnail = "thumbnail";
 inline constexpr std::string_view startJob = "startJob";
 inline constexpr std::string_view cancelJob = "cancelJob";
+inline constexpr std::string_view trashResults = "trashResults";
 } // namespace method
 
 // Events from the host to the palette.

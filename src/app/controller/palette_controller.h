@@ -88,6 +88,9 @@ public:
     bool canReturnToOptions() const;
     void returnToOptions();
     void outputAction(const std::string& kind);
+    // Moves the finished jobs' results to the desktop's trash (each only while unchanged since it
+    // was placed) and says what was moved and what was left.
+    void moveResultsToTrash();
     void updateSetting(const std::string& method, std::optional<channel::Map> arguments);
     // Opens the desktop's settings for a permission ("Automation", "InputMonitoring",
     // "Accessibility"), guarded.

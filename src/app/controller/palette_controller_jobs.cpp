@@ -6,12 +6,15 @@
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
+#include "app/texts/ui_texts.h"
 #include "channel/path_value.h"
 
 #include <QPointer>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <set>
 
 namespace sorvane::app {
 
@@ -158,6 +161,51 @@ void PaletteController::outputAction(const std::string& kind)
     for (auto& path : outputs())
         paths.push_back(channel::pathValue(path));
     safely(kind, Map{{"paths", std::move(paths)}});
+}
+
+namespace {
+
+// "a.png, b.png." from paths in the channel's path form.
+std::string fileNames(const Value& paths)
+{
+    std::string out;
+    if (paths.isList())
+        for (const Value& item : paths.asList())
+            if (auto path = channel::pathOf(item))
+                out += (out.empty() ? "" : ", ") + std::filesystem::path(*path).filename().string();
+    return out + ".";
+}
+
+} // namespace
+
+void PaletteController::moveResultsToTrash()
+{
+    List ids;
+    for (const auto& job : jobs_)
+        if (!job.outputs.empty())
+            ids.push_back(job.id);
+    safely("trashResults", Map{{"ids", std::move(ids)}}, [this](const Value& reply) {
+        const std::int64_t moved = reading::requireInt(reply, "moved");
+        std::set<std::string> left;
+        for (const char* key : {"changed", "failed"})
+            if (reply[key].isList())
+                for (const Value& item : reply[key].asList())
+                    if (auto path = channel::pathOf(item))
+                        left.insert(*path);
+        // What went to the trash is no longer a result to show or open.
+        for (auto& job : jobs_)
+            std::erase_if(job.outputs, [&](const std::string& path) { return !left.contains(path); });
+        std::string text;
+        if (moved == 1)
+            text = std::string(texts::movedOneToTrash);
+        else if (moved > 1)
+            text = "Moved " + std::to_string(moved) + std::string(texts::movedToTrash);
+        if (reply["changed"].isList() && !reply["changed"].asList().empty())
+            text += (text.empty() ? "" : " ") + std::string(texts::leftChanged) + fileNames(reply["changed"]);
+        if (reply["failed"].isList() && !reply["failed"].asList().empty())
+            text += (text.empty() ? "" : " ") + std::string(texts::notMovedToTrash) + fileNames(reply["failed"]);
+        message_ = text;
+    });
 }
 
 void PaletteController::applyProgress(const Map& event)

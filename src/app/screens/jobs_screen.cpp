@@ -217,11 +217,16 @@ void JobsScreen::rebuildButtons()
         auto* done = new PaletteButton(Variant::text, texts::q(texts::done), buttonBox_);
         done->setObjectName(QStringLiteral("jobs-done"));
         connect(done, &QAbstractButton::clicked, this, [this] { controller_.home(); });
-        if (folder && hasOutputs) {
+        if (folder && hasOutputs)
+            column->addWidget(folder);
+        if (hasOutputs) {
             // Beside Done, so that the jobs above keep their room.
+            auto* trash = new PaletteButton(Variant::text, texts::q(texts::moveResultsToTrash), buttonBox_);
+            trash->setObjectName(QStringLiteral("jobs-trash"));
+            connect(trash, &QAbstractButton::clicked, this, [this] { controller_.moveResultsToTrash(); });
             auto* last = new QHBoxLayout;
             last->setSpacing(8);
-            last->addWidget(folder, 2);
+            last->addWidget(trash, 2);
             last->addWidget(done, 1);
             column->addLayout(last);
         } else {

@@ -82,6 +82,11 @@ inline constexpr Text open = "Open";
 inline constexpr Text copyPaths = "Copy paths";
 inline constexpr Text pathsCopied = "Copied";
 inline constexpr Text done = "Done";
+inline constexpr Text moveResultsToTrash = "Move results to Trash";
+inline constexpr Text movedOneToTrash = "Moved 1 result to Trash.";
+inline constexpr Text movedToTrash = " results to Trash."; // after "Moved N"
+inline constexpr Text leftChanged = "Left in place, changed since they were made: ";
+inline constexpr Text notMovedToTrash = "Could not move to Trash: ";
 
 // Page editor
 inline constexpr Text editorHeadline = "A new order.";

@@ -113,16 +113,21 @@ private:
     void thumbnail(const channel::Value& args, const channel::MethodReply& reply);
     void startJob(const channel::Value& args, const channel::MethodReply& reply);
     void cancelJob(const channel::Value& args, const channel::MethodReply& reply);
+    void trashResults(const channel::Value& args, const channel::MethodReply& reply);
 
     void applyInspection(std::uint64_t revision, std::vector<FileInfo> files, std::size_t failures,
                          std::string firstFailure);
     void sendSelection();
+    void rememberPlaced(const std::string& jobId, std::vector<PlacedFile> files);
 
     BridgeServices services_;
     MainQueue& mainQueue_;
     channel::MethodChannel channel_;
     SerialQueue worker_{"app.sorvane.conversion"};
     std::optional<std::pair<std::string, std::shared_ptr<CancellationToken>>> active_;
+    // The results of the latest finished jobs as they were placed, by job, for moving them to the
+    // trash while they are unchanged.
+    std::vector<std::pair<std::string, std::vector<PlacedFile>>> placed_;
     std::uint64_t selectionRevision_ = 0;
     channel::List selection_;
     channel::List formats_;

@@ -5,6 +5,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/bridge/job_outcome.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sorvane {
@@ -75,8 +76,13 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
             });
         };
         JobOutcome outcome = JobOutcome::of([&] { return engine->run(request, *token, progress); });
-        toMain([jobId, outcome = std::move(outcome), start](Bridge& self) {
+        std::vector<PlacedFile> placed;
+        for (const auto& output : outcome.outputs)
+            if (auto file = placedFile(output))
+                placed.push_back(std::move(*file));
+        toMain([jobId, outcome = std::move(outcome), placed = std::move(placed), start](Bridge& self) mutable {
             self.active_.reset();
+            self.rememberPlaced(jobId, std::move(placed));
             self.send(channel::bridge::event::jobCompleted, outcome.completionEvent(jobId, secondsSince(start)));
         });
     });
@@ -87,6 +93,55 @@ void Bridge::cancelJob(const Value&, const MethodReply& reply)
     if (active_)
         active_->second->cancel();
     reply.success();
+}
+
+void Bridge::rememberPlaced(const std::string& jobId, std::vector<PlacedFile> files)
+{
+    // A session's finished screen lists a few jobs; older ones can no longer be asked for.
+    constexpr std::size_t kept = 64;
+    if (files.empty())
+        return;
+    if (placed_.size() == kept)
+        placed_.erase(placed_.begin());
+    placed_.emplace_back(jobId, std::move(files));
+}
+
+void Bridge::trashResults(const Value& args, const MethodReply& reply)
+{
+    auto ids = channel::listArg(args, "ids");
+    if (!ids) {
+        reply.error("arguments", "Missing jobs.");
+        return;
+    }
+    std::vector<PlacedFile> files;
+    for (const Value& id : *ids) {
+        if (!id.isText())
+            continue;
+        auto it =
+            std::find_if(placed_.begin(), placed_.end(), [&](const auto& job) { return job.first == id.asText(); });
+        if (it == placed_.end())
+            continue;
+        files.insert(files.end(), it->second.begin(), it->second.end());
+        // Moved once: a second request does not touch what the user may have put there since.
+        placed_.erase(it);
+    }
+    WorkspaceService::TrashOutcome outcome;
+    try {
+        outcome = services_.workspace->moveToTrash(files);
+    } catch (const std::exception&) {
+        // Nothing is known to be moved: every file counts as not moved, and the screen says so.
+        outcome = {};
+        for (const PlacedFile& file : files)
+            outcome.failed.push_back(file.path);
+    }
+    auto list = [](const std::vector<std::filesystem::path>& paths) {
+        channel::List out;
+        for (const auto& path : paths)
+            out.push_back(channel::pathValue(path.string()));
+        return out;
+    };
+    reply.success(Map{
+        {"moved", std::int64_t(outcome.moved)}, {"changed", list(outcome.changed)}, {"failed", list(outcome.failed)}});
 }
 
 void Bridge::thumbnail(const Value& args, const MethodReply& reply)

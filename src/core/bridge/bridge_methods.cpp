@@ -27,6 +27,7 @@ std::span<const Bridge::Method> Bridge::methods()
         {method::thumbnail, &Bridge::thumbnail},
         {method::startJob, &Bridge::startJob},
         {method::cancelJob, &Bridge::cancelJob},
+        {method::trashResults, &Bridge::trashResults},
     };
     return table;
 }

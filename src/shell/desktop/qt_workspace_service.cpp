@@ -1,5 +1,7 @@
 #include "shell/desktop/qt_workspace_service.h"
 
+#include "shell/desktop/trash_can.h"
+
 #include "core/base/conversion_failure.h"
 #include "shell/desktop/shell_texts.h"
 
@@ -88,6 +90,12 @@ void QtWorkspaceService::open(const std::filesystem::path& file)
 void QtWorkspaceService::setClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+WorkspaceService::TrashOutcome QtWorkspaceService::moveToTrash(const std::vector<PlacedFile>& files)
+{
+    TrashCan::Outcome moved = TrashCan::forUser().moveUnchanged(files);
+    return {moved.trashed.size(), std::move(moved.changed), std::move(moved.failed)};
 }
 
 } // namespace sorvane

@@ -7,8 +7,7 @@
 namespace sorvane {
 
 // The file manager (reveal through org.freedesktop.FileManager1 in one window, else the folder is
-// opened),
-// default applications, the clipboard and the desktop's reduce-motion setting.
+// opened), default applications, the trash, the clipboard and the desktop's reduce-motion setting.
 class QtWorkspaceService : public WorkspaceService {
 public:
     explicit QtWorkspaceService(std::function<bool()> reduceMotion) : reduceMotion_(std::move(reduceMotion)) {}
@@ -16,6 +15,8 @@ public:
     // Throws ConversionFailure when the desktop has no application that opens the file.
     void open(const std::filesystem::path& file) override;
     void setClipboardText(const std::string& text) override;
+    // The user's trash, as the freedesktop trash specification lays it out.
+    TrashOutcome moveToTrash(const std::vector<PlacedFile>& files) override;
     bool reduceMotion() const override { return reduceMotion_ && reduceMotion_(); }
 
     // The items to ask a file manager (named by its program) to show for these files.

@@ -101,18 +101,6 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to)
 
 } // namespace
 
-std::optional<PlacedFile> placedFile(const fs::path& path)
-{
-    std::error_code error;
-    auto status = fs::symlink_status(path, error);
-    if (error || !fs::is_regular_file(status))
-        return std::nullopt;
-    PlacedFile out{path, fs::file_size(path, error), fs::last_write_time(path, error)};
-    if (error)
-        return std::nullopt;
-    return out;
-}
-
 TrashCan::TrashCan(fs::path dataHome) : dataHome_(std::move(dataHome)) {}
 
 TrashCan TrashCan::forUser()

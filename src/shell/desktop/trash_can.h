@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/placed_file.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,17 +9,6 @@
 #include <vector>
 
 namespace sorvane {
-
-// A file as it was placed: its size and modification time then, so that a later change (the user
-// edited or replaced it) can be told.
-struct PlacedFile {
-    std::filesystem::path path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
-};
-
-// The file as it is now; nothing when it is gone or not a regular file.
-std::optional<PlacedFile> placedFile(const std::filesystem::path& path);
 
 // Moves files to the desktop's trash the way the freedesktop trash specification describes, so
 // that a file manager lists them and can restore them: a file in the user's home file system goes

@@ -316,8 +316,35 @@ TEST_F(PanelUseTest, TheFinishedScreenShowsItsActionsInTheFirstView)
 {
     finishThreeJobs({"completed", "completed", "completed"});
     resizeTo(380, 410);
-    for (const char* name : {"jobs-reveal", "jobs-open", "jobs-copy", "jobs-done"})
-        EXPECT_TRUE(wholeInFirstView(name));
+    for (const char* name : {"jobs-reveal", "jobs-open", "jobs-copy", "jobs-trash", "jobs-done"})
+        EXPECT_TRUE(wholeInFirstView(name)) << name;
+}
+
+// "Move results to Trash" asks for the finished jobs' results by job, says what moved and names
+// what was left, and what moved is no longer offered to show or open.
+TEST_F(PanelUseTest, MovingResultsToTrashSaysWhatMovedAndWhatWasLeft)
+{
+    finishThreeJobs({"completed", "failed", "completed"});
+    host.respond("trashResults", [](const channel::MethodCall&, const channel::MethodReply& reply) {
+        reply.success(Map{{"moved", std::int64_t(1)}, {"changed", List{"/home/user/out2.png"}}, {"failed", List{}}});
+    });
+    find<QAbstractButton>(QStringLiteral("jobs-trash"))->click();
+    test::settle();
+    ASSERT_EQ(host.callsOf("trashResults").size(), 1u);
+    EXPECT_EQ(Value(host.callsOf("trashResults")[0].arguments)["ids"],
+              Value(List{controller().jobs().at(0).id, controller().jobs().at(2).id}));
+    EXPECT_EQ(controller().message(),
+              "Moved 1 result to Trash. Left in place, changed since they were made: out2.png.");
+    EXPECT_EQ(controller().outputs(), std::vector<std::string>{"/home/user/out2.png"});
+    // The result left in place can still be shown; nothing is left to move.
+    EXPECT_NE(find<QAbstractButton>(QStringLiteral("jobs-reveal")), nullptr);
+
+    host.respond("trashResults", [](const channel::MethodCall&, const channel::MethodReply& reply) {
+        reply.success(Map{{"moved", std::int64_t(0)}, {"changed", List{}}, {"failed", List{"/home/user/out2.png"}}});
+    });
+    find<QAbstractButton>(QStringLiteral("jobs-trash"))->click();
+    test::settle();
+    EXPECT_EQ(controller().message(), "Could not move to Trash: out2.png.");
 }
 
 TEST_F(PanelUseTest, TheOptionsScreenShowsItsStartButtonInTheFirstView)

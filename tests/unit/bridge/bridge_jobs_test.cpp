@@ -1,4 +1,6 @@
 #include "bridge_fixture.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
 
 namespace sorvane::test {
 namespace {
@@ -151,6 +153,45 @@ TEST_F(BridgeJobs, NamesThatAreNotUtf8TravelAsBytesBothWays)
     // UTF-8 paths stay text on the wire; the other comes back as the same bytes.
     EXPECT_EQ(eventsOfType("jobCompleted")[0]["outputs"],
               Value(List{bytes(bad + ".out"), "/x/Relat\xC3\xB3rio.pdf.out"}));
+}
+
+// The results of the named jobs, as they were placed, go to the trash once; what changed since is
+// reported and stays.
+TEST_F(BridgeJobs, TrashTakesTheNamedJobsResultsAsTheyWerePlacedOnce)
+{
+    TempFolder temp;
+    const std::filesystem::path first = temp / "a.pdf", second = temp / "b [1]\xff.pdf";
+    writeFile(first.string() + ".out", "first");
+    writeFile(second.string() + ".out", "second");
+    auto start = [&](const std::string& id, const std::filesystem::path& input, std::size_t count) {
+        const std::string path = input.string();
+        call("startJob", Map{{"id", id},
+                             {"action", "pdf_png"},
+                             {"inputs", List{Value(channel::Bytes(path.begin(), path.end()))}},
+                             {"options", Map{}}});
+        return waitForCompleted(count);
+    };
+    ASSERT_TRUE(start("one", first, 1));
+    ASSERT_TRUE(start("two", second, 2));
+    ASSERT_TRUE(start("three", temp / "c.pdf", 3)); // its result was never placed
+    writeFile(second.string() + ".out", "changed by the user");
+
+    auto reply = call("trashResults", Map{{"ids", List{"one", "two", "three", "unknown"}}});
+    ASSERT_TRUE(reply.isSuccess());
+    EXPECT_EQ(reply.value()["moved"], Value(std::int64_t(1)));
+    const std::string changed = second.string() + ".out";
+    EXPECT_EQ(reply.value()["changed"], Value(List{Value(channel::Bytes(changed.begin(), changed.end()))}));
+    EXPECT_EQ(reply.value()["failed"], Value(List{}));
+    ASSERT_EQ(shell->trashed.size(), 1u);
+    ASSERT_EQ(shell->trashed[0].size(), 2u);
+    EXPECT_EQ(shell->trashed[0][0].path, first.string() + ".out");
+    EXPECT_EQ(shell->trashed[0][0].size, 5u);
+
+    // Asked again, the jobs have nothing left to move.
+    reply = call("trashResults", Map{{"ids", List{"one", "two"}}});
+    EXPECT_EQ(reply.value()["moved"], Value(std::int64_t(0)));
+    EXPECT_TRUE(shell->trashed.back().empty());
+    EXPECT_EQ(call("trashResults", Map{}).error().message, "Missing jobs.");
 }
 
 TEST_F(BridgeJobs, QuitWithoutAJobGoesAheadAtOnce)

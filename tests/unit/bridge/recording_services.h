@@ -69,6 +69,7 @@ struct ShellLog {
     std::vector<std::vector<std::filesystem::path>> revealed;
     std::vector<std::filesystem::path> opened;
     std::optional<std::string> openFailure;
+    std::vector<std::vector<PlacedFile>> trashed;
     std::vector<std::string> clipboard;
     bool reduceMotion = false;
     FileChooserService::FilesCompletion filesCompletion;
@@ -163,6 +164,18 @@ public:
             throw ConversionFailure::message(*log_->openFailure);
     }
     void setClipboardText(const std::string& text) override { log_->clipboard.push_back(text); }
+    // Every file counts as moved, except one changed since it was placed.
+    TrashOutcome moveToTrash(const std::vector<PlacedFile>& files) override
+    {
+        log_->trashed.push_back(files);
+        TrashOutcome out;
+        for (const PlacedFile& file : files)
+            if (unchangedSincePlaced(file))
+                ++out.moved;
+            else
+                out.changed.push_back(file.path);
+        return out;
+    }
     bool reduceMotion() const override { return log_->reduceMotion; }
 
 private:
