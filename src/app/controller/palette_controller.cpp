@@ -67,7 +67,9 @@ std::vector<std::string> PaletteController::outputs() const
 {
     std::vector<std::string> out;
     for (const auto& job : jobs_)
-        out.insert(out.end(), job.outputs.begin(), job.outputs.end());
+        for (const auto& output : job.outputs)
+            if (!trashed_.contains(output))
+                out.push_back(output);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     bool showingFormats() const { return showingFormats_; }
     const channel::Map& settings() const { return settings_; }
     const std::string& message() const { return message_; }
+    // What the last "Move results to Trash" moved and left; empty before.
+    const std::string& trashNote() const { return trashNote_; }
     const std::string& query() const { return query_; }
     const std::optional<ConversionAction>& action() const { return action_; }
     const std::optional<std::string>& destination() const { return destination_; }
@@ -129,6 +132,8 @@ private:
     bool showingFormats_ = true;
     channel::Map settings_;
     std::string message_;
+    std::string trashNote_;
+    std::set<std::string> trashed_; // results moved to the trash
     std::string query_;
     std::optional<ConversionAction> action_;
     std::optional<std::string> destination_;

@@ -77,6 +77,8 @@ void PaletteController::start()
     jobs_ = std::move(jobs);
     stage_ = PaletteStage::working;
     message_.clear();
+    trashNote_.clear();
+    trashed_.clear();
     cancelRequested_ = false;
     notifyListeners();
     next();
@@ -192,9 +194,10 @@ void PaletteController::moveResultsToTrash()
                 for (const Value& item : reply[key].asList())
                     if (auto path = channel::pathOf(item))
                         left.insert(*path);
-        // What went to the trash is no longer a result to show or open.
-        for (auto& job : jobs_)
-            std::erase_if(job.outputs, [&](const std::string& path) { return !left.contains(path); });
+        // What went to the trash is no longer a result to show, open or move.
+        for (const std::string& path : outputs())
+            if (!left.contains(path))
+                trashed_.insert(path);
         std::string text;
         if (moved == 1)
             text = std::string(texts::movedOneToTrash);
@@ -204,7 +207,7 @@ void PaletteController::moveResultsToTrash()
             text += (text.empty() ? "" : " ") + std::string(texts::leftChanged) + fileNames(reply["changed"]);
         if (reply["failed"].isList() && !reply["failed"].asList().empty())
             text += (text.empty() ? "" : " ") + std::string(texts::notMovedToTrash) + fileNames(reply["failed"]);
-        message_ = text;
+        trashNote_ = text;
     });
 }
 

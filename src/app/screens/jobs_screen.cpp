@@ -117,7 +117,8 @@ void JobsScreen::refresh()
     Headline headline = headlineFor(controller_);
     glyph_->set(headline.glyph, headline.failed);
     title_->setText(headline.title);
-    line_->setText(headline.line);
+    const std::string& note = controller_.trashNote();
+    line_->setText(note.empty() ? headline.line : headline.line + QLatin1Char(' ') + QString::fromStdString(note));
 
     QWidget* content = title_->parentWidget();
     std::map<std::string, JobBlock*> blocks;

@@ -333,8 +333,11 @@ TEST_F(PanelUseTest, MovingResultsToTrashSaysWhatMovedAndWhatWasLeft)
     ASSERT_EQ(host.callsOf("trashResults").size(), 1u);
     EXPECT_EQ(Value(host.callsOf("trashResults")[0].arguments)["ids"],
               Value(List{controller().jobs().at(0).id, controller().jobs().at(2).id}));
-    EXPECT_EQ(controller().message(),
+    EXPECT_EQ(controller().trashNote(),
               "Moved 1 result to Trash. Left in place, changed since they were made: out2.png.");
+    EXPECT_TRUE(
+        find<QLabel>(QStringLiteral("jobs-line"))->text().endsWith(QString::fromStdString(controller().trashNote())));
+    EXPECT_EQ(controller().jobs().at(0).outputs.size(), 1u) << "the job still counts what it made";
     EXPECT_EQ(controller().outputs(), std::vector<std::string>{"/home/user/out2.png"});
     // The result left in place can still be shown; nothing is left to move.
     EXPECT_NE(find<QAbstractButton>(QStringLiteral("jobs-reveal")), nullptr);
@@ -344,7 +347,7 @@ TEST_F(PanelUseTest, MovingResultsToTrashSaysWhatMovedAndWhatWasLeft)
     });
     find<QAbstractButton>(QStringLiteral("jobs-trash"))->click();
     test::settle();
-    EXPECT_EQ(controller().message(), "Could not move to Trash: out2.png.");
+    EXPECT_EQ(controller().trashNote(), "Could not move to Trash: out2.png.");
 }
 
 TEST_F(PanelUseTest, TheOptionsScreenShowsItsStartButtonInTheFirstView)
