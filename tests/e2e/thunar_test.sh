@@ -23,6 +23,7 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 mkdir -p "$shots"
 fresh_home
+export XDG_DATA_HOME=$work/data # the trash lies under it
 trap 'cleanup_processes; rm -rf "$work"' EXIT
 command -v thunar >/dev/null || fail "thunar is missing; run scripts/install-deps"
 
@@ -228,6 +229,20 @@ reveal)
   sleep 3
   shot reveal
   [ "$(thunar_windows)" -eq $((before + 1)) ] || fail "Show in Folder opened $(($(thunar_windows) - before)) windows"
+  # Back to the palette: the twelve pages go to the trash, each with the info file that gives
+  # its path back, and the original PDF stays.
+  xdotool windowactivate --sync "$(palette_window)" 2>/dev/null || true
+  press_named "Move results to Trash"
+  wait_for 20 bash -c '! ls "$0"/*-page-*.png >/dev/null 2>&1' "$files" || fail "the pages are still in the folder"
+  test -s "$pdf" || fail "the original went too"
+  trash=$XDG_DATA_HOME/Trash
+  [ "$(ls "$trash/files" | wc -l)" -eq 12 ] || fail "the trash holds $(ls "$trash/files" | wc -l) files, not 12"
+  info="$trash/info/Relatório 100%-page-12.png.trashinfo"
+  test -s "$trash/files/Relatório 100%-page-12.png" || fail "the page is not in the trash under its name"
+  path=$(sed -n 's/^Path=//p' "$info")
+  [ "$(printf '%b' "${path//%/\\x}")" = "$files/Relatório 100%-page-12.png" ] || fail "the info file says $path"
+  grep -Eq '^DeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}$' "$info" || fail "no deletion date"
+  shot trashed
   ;;
 picker)
   start_thunar "$pdf" 2
