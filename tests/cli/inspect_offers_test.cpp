@@ -85,8 +85,8 @@ TEST(CommandLine, OffersCarryTheResolvedSelection)
     EXPECT_EQ(keys(offer), (std::vector<std::string>{"files", "message", "formats", "tools"}));
     ASSERT_EQ(offer.at("files").size(), 2u);
     EXPECT_EQ(offer.at("files").at(1).at("detail"), "3 pages · PDF");
-    EXPECT_EQ(offer.at("message"), "2 file(s) unavailable. This file type is not supported. Choose a document, image, "
-                                   "media file, subtitle or archive.");
+    EXPECT_EQ(offer.at("message"), "2 file(s) unavailable. notes.xyz: This file type is not supported. Choose a "
+                                   "document, image, media file, subtitle or archive.");
     ASSERT_EQ(offer.at("formats").size(), 8u);
     const ordered_json& docx = offer.at("formats").at(0);
     EXPECT_EQ(keys(docx), (std::vector<std::string>{"id", "title", "extension", "summary", "available", "requirement",

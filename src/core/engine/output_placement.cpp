@@ -4,6 +4,7 @@
 #include "core/base/conversion_failure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -23,13 +24,26 @@ std::filesystem::path comparable(const std::filesystem::path& path)
 
 } // namespace
 
+NameParts splitName(const std::filesystem::path& fileName)
+{
+    const std::filesystem::path name = fileName.filename();
+    NameParts parts{name.stem().string(), name.extension().string()};
+    const std::filesystem::path inner(parts.stem);
+    std::string innerExtension = inner.extension().string();
+    std::transform(innerExtension.begin(), innerExtension.end(), innerExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (innerExtension == ".tar" && !parts.extension.empty()) {
+        parts.extension = inner.extension().string() + parts.extension;
+        parts.stem = inner.stem().string();
+    }
+    return parts;
+}
+
 std::filesystem::path promote(const std::filesystem::path& staged, const std::string& name,
                               const std::filesystem::path& folder, const std::vector<std::filesystem::path>& sources,
                               const FrameTexts& texts)
 {
-    const std::filesystem::path fileName = std::filesystem::path(name).filename();
-    const std::string stem = fileName.stem().string();
-    const std::string extension = fileName.extension().string(); // with its point, or empty
+    const auto [stem, extension] = splitName(std::filesystem::path(name).filename());
 
     std::vector<std::filesystem::path> inputs;
     inputs.reserve(sources.size());

@@ -15,6 +15,15 @@ class CancellationToken;
 // The most names tried for one result: the suggested name, then "-converted-2" ... "-10000".
 inline constexpr int maxPlacementCandidates = 10'000;
 
+// A file name split into its stem and its extension (with its point, or empty). A compressed
+// tar keeps its two extensions together ("backup.tar.gz" is "backup" and ".tar.gz"), so that a
+// numbered name reads "backup-converted-2.tar.gz".
+struct NameParts {
+    std::string stem;
+    std::string extension;
+};
+NameParts splitName(const std::filesystem::path& fileName);
+
 // Places one staged result in `folder` by hard link under the first free candidate name that is
 // not one of `sources`, and returns its path. A link never replaces an existing file. Only the
 // last component of `name` counts, so that a name can never reach outside the folder.

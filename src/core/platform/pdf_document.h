@@ -89,6 +89,11 @@ public:
     // A page of the image's pixel size in points showing the image (alpha kept as a soft mask),
     // in a one-page document of its own. Throws PlatformError.
     static PdfPage fromImage(const Bitmap& image);
+    // A page showing an encoded image file (JPEG, PNG and the other formats MuPDF reads), in a
+    // one-page document of its own. JPEG data is embedded as it is, without decoding; the page
+    // is the image's size at its resolution (72 dpi when it gives none), turned upright as its
+    // stored orientation says. Throws PlatformError when MuPDF cannot read the image.
+    static PdfPage fromEncodedImage(std::span<const std::uint8_t> bytes);
 
     // Rotation in degrees clockwise, normalised to 0, 90, 180 or 270.
     int rotation() const;

@@ -82,7 +82,8 @@ bool ocrOption(const channel::Map& options)
 
 Paths imageToPdf(const Conversion& c)
 {
-    return native("images_pdf", normalizedImage(c), c);
+    imagesPdf({c.file.url}, c.output, c.workspace, c.token);
+    return {c.output};
 }
 
 Paths imageToDocx(const Conversion& c)

@@ -1,5 +1,7 @@
 #include "core/universal/document_invocations.h"
 
+#include "core/platform/unicode_text.h"
+
 #include "core/formats/xml_escape.h"
 #include "core/universal/option_readers.h"
 #include "core/universal/text_files.h"
@@ -83,8 +85,20 @@ ToolInvocation pandocWrite(const std::filesystem::path& source, const std::files
     return pandocConvert(source, "markdown", output, format);
 }
 
+std::string documentTitle(const std::filesystem::path& input)
+{
+    const std::string stem = input.stem().string();
+    std::string title;
+    for (std::size_t position = 0; position < stem.size();) {
+        const char32_t character = nextUtf8CodePoint(stem, position);
+        appendUtf8(title, character < 0x20 || character == 0x7F ? U' ' : character);
+    }
+    return title;
+}
+
 ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
-                             const std::filesystem::path& output, std::string_view target)
+                             const std::filesystem::path& output, std::string_view target,
+                             const std::optional<std::string>& title)
 {
     // --sandbox keeps pandoc from reading files or fetching resources the document names. The
     // writers that assemble a package from pandoc's own data files cannot run sandboxed where those
@@ -96,6 +110,8 @@ ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_vie
     // character set. Without it pandoc writes a fragment that no reader opens as a document.
     if (writesWholeDocument(target))
         arguments.push_back("--standalone");
+    if (target == "html" && title)
+        arguments.push_back("--metadata=pagetitle:" + *title);
     arguments.insert(arguments.end(), {input.string(), "-o", output.string()});
     if (!writesPackage(target))
         arguments.insert(arguments.begin(), "--sandbox");

@@ -31,9 +31,15 @@ std::string textReader(std::string_view extension);
 ToolInvocation pandocWrite(const std::filesystem::path& source, const std::filesystem::path& output,
                            std::string_view format);
 // pandoc converting an input of the given reader to `target`. pandoc sees no file but the input
-// and the workspace.
+// and the workspace. An HTML page is titled `title` (pandoc would take the name it is given,
+// the workspace's link, for a document without a title of its own).
 ToolInvocation pandocConvert(const std::filesystem::path& input, std::string_view reader,
-                             const std::filesystem::path& output, std::string_view target);
+                             const std::filesystem::path& output, std::string_view target,
+                             const std::optional<std::string>& title = std::nullopt);
+
+// The title of a page made from `input`: its name without the extension, as UTF-8 (an invalid byte
+// as U+FFFD, a control character as a space).
+std::string documentTitle(const std::filesystem::path& input);
 
 // Whether pandoc must be asked for a whole document rather than a fragment (rtf, html).
 bool writesWholeDocument(std::string_view target);

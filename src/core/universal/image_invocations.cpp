@@ -1,5 +1,7 @@
 #include "core/universal/image_invocations.h"
 
+#include "core/universal/result_placement.h"
+
 #include "core/base/conversion_failure.h"
 #include "core/base/image_limits.h"
 #include "core/formats/grapheme_clusters.h"
@@ -157,7 +159,7 @@ std::vector<std::string> rectangleArguments(std::string_view tool, const ImageRe
 std::string imageToolOutputName(std::string_view tool, const std::filesystem::path& input)
 {
     bool jpeg = tool == "compress" && oneOf(lowerExtension(input), {"jpg", "jpeg"});
-    return "result-" + std::string(tool) + (jpeg ? ".jpg" : ".png");
+    return "result-" + toolResultWord(tool) + (jpeg ? ".jpg" : ".png");
 }
 
 } // namespace sorvane::universal

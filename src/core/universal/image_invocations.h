@@ -43,7 +43,8 @@ std::vector<std::string> imageToolArguments(std::string_view tool, const channel
                                             const std::filesystem::path& font);
 std::vector<std::string> rectangleArguments(std::string_view tool, const ImageRectangle& rectangle);
 
-// "result-<tool>.jpg" for compress of a JPEG, "result-<tool>.png" otherwise.
+// "result-<word>.jpg" for compress of a JPEG ("result-compressed.jpg"), "result-<word>.png"
+// otherwise (see toolResultWord).
 std::string imageToolOutputName(std::string_view tool, const std::filesystem::path& input);
 
 inline constexpr double imageTimeout = 120;

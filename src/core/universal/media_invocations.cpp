@@ -275,8 +275,8 @@ ToolInvocation splitInvocation(const std::filesystem::path& input, const std::fi
     std::string length = decimal(number(options, "seconds", 30, 0.1, maxSeconds));
     Arguments a = mediaPrefix(input);
     append(a, {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*" + length + ")", "-f",
-               "segment", "-segment_time", length, "-reset_timestamps", "1",
-               (segmentsFolder / "segment-%03d.mp4").string()});
+               "segment", "-segment_time", length, "-segment_start_number", "1", "-reset_timestamps", "1",
+               (segmentsFolder / "result-part-%03d.mp4").string()});
     return ffmpeg(std::move(a), mediaTimeout);
 }
 

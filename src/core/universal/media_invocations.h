@@ -49,7 +49,8 @@ double mediaQuality(const channel::Map& options);
 // cases, else the general path with its tool arguments and the encoder of the target.
 ToolInvocation mediaInvocation(const MediaRequest& request, const MediaFacts& facts, const channel::Map& options);
 
-// Splits into segments of the option "seconds" (30 by default) named segment-000.mp4, ...
+// Splits into segments of the option "seconds" (30 by default) named result-part-001.mp4, ...,
+// counted from 1 as people count the parts.
 ToolInvocation splitInvocation(const std::filesystem::path& input, const std::filesystem::path& segmentsFolder,
                                const channel::Map& options);
 

@@ -2,6 +2,7 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/universal/result_checks.h"
+#include "core/universal/result_placement.h"
 #include "core/universal/text_files.h"
 #include "core/universal/tool_operations.h"
 
@@ -47,7 +48,7 @@ std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::st
     if (toolID == "split")
         return split(file, workspace, options, token);
     std::string extension = toolExtension(file, toolID);
-    std::filesystem::path output = workspace / ("result-" + toolID + "." + extension);
+    std::filesystem::path output = toolOutput(workspace, toolID, extension);
     media(file, extension, toolID, output, options, workspace, token);
     return {output};
 }
@@ -88,7 +89,7 @@ std::vector<std::filesystem::path> collage(const std::vector<FileInfo>& files, c
     std::vector<std::filesystem::path> images;
     for (const FileInfo& file : files)
         images.push_back(normalizedImage(file.url, workspace, token));
-    std::filesystem::path output = workspace / "result-collage.png";
+    std::filesystem::path output = toolOutput(workspace, "collage", "png");
     ToolPaths names(workspace);
     for (auto& image : images)
         image = names(image);
@@ -114,7 +115,7 @@ std::vector<std::filesystem::path> join(const std::vector<FileInfo>& files, cons
     }
     std::filesystem::path list = workspace / "join.txt";
     writeText(list, joinList(clips));
-    std::filesystem::path output = workspace / "result-joined.mp4";
+    std::filesystem::path output = toolOutput(workspace, "join", "mp4");
     ToolPaths names(workspace);
     execute(concatInvocation(names(list), names(output)), names, token);
     return {output};

@@ -5,6 +5,7 @@
 #include "core/platform/platform_error.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/result_checks.h"
+#include "core/universal/result_placement.h"
 #include "core/universal/text_files.h"
 
 #include <nlohmann/json.hpp>
@@ -67,7 +68,7 @@ std::filesystem::path metadataReport(const FileInfo& file, const std::filesystem
     if ((file.kind == "audio" || file.kind == "video") && LocalToolchain::find("ffprobe"))
         report["media"] = probe(file.url, workspace, token);
 
-    std::filesystem::path output = workspace / "result-metadata.json";
+    std::filesystem::path output = toolOutput(workspace, "metadata", "json");
     // Names and document attributes need not be UTF-8; invalid bytes become U+FFFD in the report.
     writeText(output, report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
     return output;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace sorvane::universal {
 
@@ -19,10 +20,20 @@ inline constexpr FrameTexts frameTexts{
     .collisions = "Too many filename collisions.",
 };
 
-// The name a result is placed under: its own file name, except that "result.<ext>" takes the name
-// of the input that produced it ("result.pdf" from Report.docx is "Report.pdf", "result.tar.gz"
-// is "Report.tar.gz"). Tool outputs such as "result-compressed.pdf" keep their names.
+// The name a result is placed under. Operations name their outputs "result" followed by what
+// tells them apart ("result.pdf", "result-page-2.png", "result-compressed.png",
+// "result-part-001.mp4"), and "result" gives way to the name of the input that produced the
+// output, without its extension ("Report.pdf" from Report.docx, "clip-part-001.mp4" from
+// clip.mov, "backup.zip" from backup.tar.gz). Any other output keeps its own name.
 std::string finalName(const std::filesystem::path& output, const std::filesystem::path& producingInput);
+
+// The word a tool's result carries after the input's name: "compressed" for compress
+// ("photo-compressed.png"), "trimmed" for trim; the tool's id where no word is declared.
+std::string toolResultWord(std::string_view toolID);
+
+// The output of a tool in `workspace`: "result-" + its word + "." + extension.
+std::filesystem::path toolOutput(const std::filesystem::path& workspace, std::string_view toolID,
+                                 std::string_view extension);
 
 // The size of an output that may be placed: a regular file (not a symbolic link) of at least one
 // byte. Throws ConversionFailure unverifiedOutputText otherwise.

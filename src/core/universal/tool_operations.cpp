@@ -2,6 +2,7 @@
 
 #include "core/base/conversion_failure.h"
 #include "core/universal/media_operations.h"
+#include "core/universal/result_placement.h"
 #include "core/universal/tool_invocation.h"
 
 namespace sorvane::universal {
@@ -24,7 +25,7 @@ std::vector<std::filesystem::path> tool(const FileInfo& file, const std::string&
 std::filesystem::path compressPdf(const std::filesystem::path& pdf, const std::filesystem::path& workspace,
                                   CancellationToken& token)
 {
-    std::filesystem::path output = workspace / "result-compressed.pdf";
+    std::filesystem::path output = toolOutput(workspace, "compress", "pdf");
     ToolPaths names(workspace);
     ToolInvocation qpdf("qpdf",
                         {"--object-streams=generate", "--recompress-flate", "--compression-level=9",

@@ -42,7 +42,15 @@ std::string recognize(const std::filesystem::path& imagePath, CancellationToken&
 // The same with a recogniser the caller keeps for several images.
 std::string recognize(TextRecognizer& recognizer, const std::filesystem::path& imagePath, CancellationToken& token);
 
-// create_pdf: each image normalised, then one PDF page per image by the native engine.
+// The images, in order, as the pages of one PDF written to `output`. A JPEG is embedded as it is
+// and a PNG without decoding where the PDF library can carry its data; any other image is
+// first made an upright PNG. Each page is its image's size at the image's resolution (72 dpi
+// when it gives none). Throws the combined pixel budget's message, "Could not create a PDF page
+// from this image." and the failures of `image`.
+void imagesPdf(const std::vector<std::filesystem::path>& images, const std::filesystem::path& output,
+               const std::filesystem::path& workspace, CancellationToken& token);
+
+// create_pdf: the images as one PDF, "result.pdf" in the workspace.
 std::vector<std::filesystem::path> createPdf(const std::vector<FileInfo>& files, const std::filesystem::path& workspace,
                                              CancellationToken& token);
 

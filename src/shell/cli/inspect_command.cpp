@@ -98,8 +98,9 @@ int runOffersCommand(const std::vector<std::string>& paths)
             files.push_back(FileInspector::inspect(fileOf(argument)));
         } catch (const std::exception& e) {
             ++failures;
+            // As the palette says it: the file the reason speaks of, then the reason.
             if (firstFailure.empty())
-                firstFailure = failureDescription(e);
+                firstFailure = fileOf(argument).filename().string() + ": " + failureDescription(e);
         }
     }
     ordered_json fileList = ordered_json::array();

@@ -163,10 +163,21 @@ TEST(ArchiveConversion, ATarInsideGzipIsRepackedAsItsFiles)
     TempFolder folder;
     const JobOutcome outcome = runCapability("convert.zip", {photosTarGz(folder)});
     ASSERT_FALSE(outcome.failure) << *outcome.failure;
-    ASSERT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"photos.tar.zip"});
+    ASSERT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"photos.zip"});
     EXPECT_EQ(archiveEntries(outcome.outputs[0]),
               (std::vector<std::string>{"photos", "photos/.b.jpg", "photos/a.jpg"}));
     EXPECT_TRUE(noWorkspaceLeft(folder.path()));
+}
+
+TEST(ArchiveConversion, ACollisionKeepsTheCompressedTarsExtensionsWhole)
+{
+    TempFolder folder;
+    const fs::path input = photosTarGz(folder);
+    const JobOutcome outcome = runCapability("convert.gz", {input});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    // photos.tar.gz is the input itself, so the result takes the next name.
+    EXPECT_EQ(fileNames(outcome.outputs), std::vector<std::string>{"photos-converted-2.tar.gz"});
+    EXPECT_EQ(runCapability("convert.gz", {input}).outputs.at(0).filename(), "photos-converted-3.tar.gz");
 }
 
 TEST(ArchiveConversion, AGzippedFileBecomesAZipOfThatFile)

@@ -57,6 +57,19 @@ protected:
     }
 };
 
+TEST_F(Documents, AnHtmlPageIsTitledAfterTheInputsOwnName)
+{
+    // pandoc sees a link whose name has "_" for the brackets; the page keeps the user's name.
+    const fs::path docx = sources / "photo [1]: caf\xe9.docx";
+    const auto made = test::runProgram({"pandoc", "--from=markdown", "-o", (sources / "made.docx").string()},
+                                       {.input = std::string("Some text.\n")});
+    ASSERT_EQ(made.exit, 0) << made.err;
+    fs::rename(sources / "made.docx", docx);
+    convertDocument(fileOf(docx, "document"), "html", workspace / "result.html", workspace.path(), token);
+    const std::string page = test::readText(workspace / "result.html");
+    EXPECT_NE(page.find("<title>photo [1]: caf\xEF\xBF\xBD</title>"), std::string::npos) << page;
+}
+
 TEST_F(Documents, PlainTextStaysLiteralInEveryFormat)
 {
     const std::string text = "1. *starred* _under_ (round) <b>tag</b> #7";

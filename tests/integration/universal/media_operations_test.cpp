@@ -1,5 +1,6 @@
 #include "core/tools/tool_locations.h"
 #include "core/universal/media_operations.h"
+#include "core/universal/result_placement.h"
 #include "core/universal/tool_operations.h"
 #include "operation_fixtures.h"
 #include "support/fixtures.h"
@@ -88,7 +89,7 @@ TEST_P(MediaToolChecks, FailWithTheirTextAndWriteNothing)
     EXPECT_EQ(failureOf([&] { tool(clip(), GetParam().tool, workspace.path(), GetParam().options, token); }),
               GetParam().failure);
     EXPECT_EQ(toolRuns(workspace.path()), 1); // ffprobe only
-    EXPECT_FALSE(fs::exists(workspace / (std::string("result-") + GetParam().tool + ".mp4")));
+    EXPECT_FALSE(fs::exists(toolOutput(workspace.path(), GetParam().tool, "mp4")));
 }
 
 const ToolCheckRow toolChecks[] = {
@@ -105,7 +106,7 @@ TEST_F(MediaOperations, RedactPaintsAnOddSizedBoxAndCropKeepsTheRectangle)
 {
     auto redacted =
         tool(clip(), "redact", workspace.path(), {{"x", 11}, {"y", 7}, {"width", 51}, {"height", 33}}, token);
-    ASSERT_EQ(redacted, std::vector<fs::path>{workspace / "result-redact.mp4"});
+    ASSERT_EQ(redacted, std::vector<fs::path>{workspace / "result-redacted.mp4"});
     TempFolder still;
     auto frame = tool(fileOf(redacted.front(), "video"), "snapshot", still.path(), {{"start", 0.5}}, token);
     ASSERT_EQ(frame, std::vector<fs::path>{still / "result-snapshot.png"});
@@ -127,14 +128,14 @@ TEST_F(MediaOperations, SpeedAndBleepFiltersRun)
     EXPECT_NEAR(durationOf(faster.front()), 1.0, 0.2);
 
     auto bleeped = tool(tone(), "bleep", workspace.path(), {{"start", 2.5}, {"end", 3.0}}, token);
-    ASSERT_EQ(bleeped, std::vector<fs::path>{workspace / "result-bleep.m4a"});
+    ASSERT_EQ(bleeped, std::vector<fs::path>{workspace / "result-bleeped.m4a"});
     EXPECT_NEAR(durationOf(bleeped.front()), 4.0, 0.2);
 }
 
 TEST_F(MediaOperations, WaveformIsAPicture)
 {
     auto waveform = tool(tone(), "visualize", workspace.path(), {}, token);
-    ASSERT_EQ(waveform, std::vector<fs::path>{workspace / "result-visualize.png"});
+    ASSERT_EQ(waveform, std::vector<fs::path>{workspace / "result-waveform.png"});
     EXPECT_EQ(imageSize(waveform.front()), (Size{1600, 400}));
 }
 
@@ -160,8 +161,8 @@ TEST_F(MediaOperations, SplitReturnsTheSegmentsInNameOrder)
         fileOf(makeClip(source / "long.mp4", {.width = 64, .height = 48, .seconds = 95, .rate = 2}), "video");
     auto segments = tool(minuteAndAHalf, "split", workspace.path(), {{"seconds", 30}}, token);
     const fs::path folder = workspace / "segments";
-    EXPECT_EQ(segments, (std::vector<fs::path>{folder / "segment-000.mp4", folder / "segment-001.mp4",
-                                               folder / "segment-002.mp4", folder / "segment-003.mp4"}));
+    EXPECT_EQ(segments, (std::vector<fs::path>{folder / "result-part-001.mp4", folder / "result-part-002.mp4",
+                                               folder / "result-part-003.mp4", folder / "result-part-004.mp4"}));
     EXPECT_NEAR(videoDurationOf(segments.front()), 30.0, 0.5);
     EXPECT_NEAR(videoDurationOf(segments.back()), 5.0, 0.5);
 }

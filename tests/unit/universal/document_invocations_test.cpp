@@ -55,6 +55,15 @@ TEST(DocumentInvocations, RtfAndHtmlAreWrittenAsWholeDocuments)
                          "/ws/result.html"}));
 }
 
+TEST(DocumentInvocations, AnHtmlPageIsTitledWithTheNameItIsGiven)
+{
+    EXPECT_EQ(pandocConvert("/ws/link-1/photo _1_.docx", "docx", "/ws/result.html", "html", "photo [1]").arguments,
+              (Arguments{"--sandbox", "--from=docx", "--to=html", "--standalone", "--metadata=pagetitle:photo [1]",
+                         "/ws/link-1/photo _1_.docx", "-o", "/ws/result.html"}));
+    EXPECT_EQ(documentTitle("/in/photo [1].docx"), "photo [1]");
+    EXPECT_EQ(documentTitle("/in/caf\xe9\nnotes.docx"), "caf\xEF\xBF\xBD notes");
+}
+
 TEST(DocumentInvocations, PackageWritersRunWithoutPandocsSandbox)
 {
     for (const char* target : {"docx", "pptx", "odt", "epub"})

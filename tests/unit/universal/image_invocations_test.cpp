@@ -95,10 +95,10 @@ TEST(ImageInvocations, RectanglesAreCheckedAgainstTheUprightImage)
 
 TEST(ImageInvocations, CompressKeepsJpegOtherwisePng)
 {
-    EXPECT_EQ(imageToolOutputName("compress", "/in/photo.JPEG"), "result-compress.jpg");
-    EXPECT_EQ(imageToolOutputName("compress", "/in/photo.jpg"), "result-compress.jpg");
-    EXPECT_EQ(imageToolOutputName("compress", "/in/shot.png"), "result-compress.png");
-    EXPECT_EQ(imageToolOutputName("crop", "/in/photo.jpg"), "result-crop.png");
+    EXPECT_EQ(imageToolOutputName("compress", "/in/photo.JPEG"), "result-compressed.jpg");
+    EXPECT_EQ(imageToolOutputName("compress", "/in/photo.jpg"), "result-compressed.jpg");
+    EXPECT_EQ(imageToolOutputName("compress", "/in/shot.png"), "result-compressed.png");
+    EXPECT_EQ(imageToolOutputName("crop", "/in/photo.jpg"), "result-cropped.png");
 }
 
 } // namespace

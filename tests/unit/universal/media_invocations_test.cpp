@@ -262,9 +262,9 @@ TEST(MediaInvocations, SplitCutsAtForcedKeyFrames)
 {
     auto split = splitInvocation("/in/long.mp4", "/ws/segments", {});
     Arguments expected = mediaPrefix("/in/long.mp4");
-    expected.insert(expected.end(),
-                    {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*30.0)", "-f",
-                     "segment", "-segment_time", "30.0", "-reset_timestamps", "1", "/ws/segments/segment-%03d.mp4"});
+    expected.insert(expected.end(), {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*30.0)",
+                                     "-f", "segment", "-segment_time", "30.0", "-segment_start_number", "1",
+                                     "-reset_timestamps", "1", "/ws/segments/result-part-%03d.mp4"});
     EXPECT_EQ(split.arguments, expected);
     EXPECT_THROW(splitInvocation("/in/long.mp4", "/ws/segments", {{"seconds", 0.05}}), ConversionFailure);
 }
