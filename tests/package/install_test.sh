@@ -107,7 +107,8 @@ for page in 1 2; do
   [ "$(head -c 8 "$stem-page-$page.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "page $page is not a PNG"
 done
 # Text recognition: the recognition module, which reads images through the image module.
-"$sorvane" run --action ocr -- "$pdf" >"$work/ocr.out" 2>"$work/ocr.err" || fail "sorvane run --action ocr failed: $(cat "$work/ocr.err")"
+mkdir -p "$work/recognised"
+"$sorvane" run --action ocr --destination "$work/recognised" -- "$pdf" >"$work/ocr.out" 2>"$work/ocr.err" || fail "sorvane run --action ocr failed: $(cat "$work/ocr.err")"
 [ "$(wc -l <"$work/ocr.out")" -eq 1 ] && grep -q "Page" "$(cat "$work/ocr.out")" ||
   fail "the recognised text lacks the page's word: $(cat "$work/ocr.out")"
 
