@@ -23,7 +23,7 @@ function(sorvane_wrapped_library library)
     file(GLOB_RECURSE headers RELATIVE "${folder}" "${folder}/*.h")
     foreach(header IN LISTS headers)
       file(CONFIGURE OUTPUT "${SORVANE_WRAPPED_HEADERS_DIR}/${library}/${prefix}/${header}"
-           CONTENT "#error \"${library} is wrapped by ${arg_WRAPPER}: link ${arg_WRAPPER} and include its header\"\n")
+           CONTENT "#error \"${library} is wrapped by ${arg_WRAPPER}: include the wrapper's own header instead\"\n")
     endforeach()
   endwhile()
   set_property(GLOBAL APPEND PROPERTY SORVANE_WRAPPED_LIBRARIES ${library})

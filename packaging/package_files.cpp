@@ -10,9 +10,9 @@
 #include "man_page.h"
 #include "shell/cli/actions_command.h"
 #include "shell/cli/command_help.h"
-#include "shell/cli/integrate_command.h"
 #include "shell/cli/invocation.h"
 #include "shell/cli/runnable_action.h"
+#include "shell/desktop/integrate_command.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package declares what it needs, holds the files where the desktop and the shells read
 # them, installs into a fresh root (dpkg --root) and works from there:
-# `sorvane --version`, `sorvane run --action pdf_png` on a generated PDF with a name that needs
-# care, `man -l` on the installed page (which holds every command's help and the whole table of
+# `sorvane --version`, `sorvane run --action pdf_png` and `--action ocr` (the document modules in
+# the private folder) on a generated PDF with a name that needs care, `sorvane quit` (the tray
+# executable), `man -l` on the installed page (which holds every command's help and the whole table of
 # `sorvane actions`), and the bash and zsh completions.
 # Usage: install_test.sh OUTDIR
 set -euo pipefail
@@ -31,6 +32,11 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$work/contents"
 expected=(
   /usr/bin/sorvane
   /usr/lib/x86_64-linux-gnu/sorvane/libApp.so
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-tray
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-image.so
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-ocr.so
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-text-layout.so
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-fonts.so
   /usr/share/man/man1/sorvane.1.gz
   /usr/share/bash-completion/completions/sorvane
   /usr/share/zsh/vendor-completions/_sorvane
@@ -72,10 +78,20 @@ for size in 16 256; do
     fail "the ${size}x$size icon has another size"
 done
 [ "$("$sorvane" --version)" = "sorvane $version" ] || fail "sorvane --version says $("$sorvane" --version)"
-loaded=$(ldd "$sorvane" | awk '$1 == "libApp.so" {print $3}')
+# The tray executable loads the installed libApp.so; the command line loads neither Qt nor the
+# document libraries that its modules hold.
+tray=$root/usr/lib/x86_64-linux-gnu/sorvane/sorvane-tray
+loaded=$(ldd "$tray" | awk '$1 == "libApp.so" {print $3}')
 [ "$(readlink -f "$loaded")" = "$(readlink -f "$root/usr/lib/x86_64-linux-gnu/sorvane/libApp.so")" ] ||
-  fail "the executable does not load the installed libApp.so: $(ldd "$sorvane" | grep libApp)"
-readelf -d "$sorvane" | grep -q 'RUNPATH.*\[\$ORIGIN/../lib/x86_64-linux-gnu/sorvane\]' || fail "unexpected RUNPATH: $(readelf -d "$sorvane" | grep PATH)"
+  fail "the tray executable does not load the installed libApp.so: $(ldd "$tray" | grep libApp)"
+readelf -d "$tray" | grep -q 'RUNPATH.*\[\$ORIGIN\]' || fail "unexpected RUNPATH: $(readelf -d "$tray" | grep PATH)"
+heavy=$(ldd "$sorvane" | grep -E 'libQt6|libvips|libtesseract|libpango|libcairo|libfontconfig' || true)
+[ -z "$heavy" ] || fail "the command line loads libraries it leaves to the tray and the modules: $heavy"
+# The command line hands the instance commands to the installed tray executable.
+quit_status=0
+"$sorvane" quit >"$work/quit.out" 2>"$work/quit.err" || quit_status=$?
+[ "$quit_status" -eq 1 ] && grep -qx "sorvane is not running." "$work/quit.err" ||
+  fail "sorvane quit without an instance gave status $quit_status: $(cat "$work/quit.err")"
 
 # A two-page PDF whose name starts with a dash and holds brackets, a percent sign and a
 # non-ASCII letter.
@@ -90,6 +106,11 @@ printf '%s\n' "$stem-page-1.png" "$stem-page-2.png" | cmp -s - "$work/run.out" |
 for page in 1 2; do
   [ "$(head -c 8 "$stem-page-$page.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "page $page is not a PNG"
 done
+# Text recognition: the recognition module, which reads images through the image module.
+mkdir -p "$work/recognised"
+"$sorvane" run --action ocr --destination "$work/recognised" -- "$pdf" >"$work/ocr.out" 2>"$work/ocr.err" || fail "sorvane run --action ocr failed: $(cat "$work/ocr.err")"
+[ "$(wc -l <"$work/ocr.out")" -eq 1 ] && grep -q "Page" "$(cat "$work/ocr.out")" ||
+  fail "the recognised text lacks the page's word: $(cat "$work/ocr.out")"
 
 # --- The manual page.
 page=$root/usr/share/man/man1/sorvane.1.gz

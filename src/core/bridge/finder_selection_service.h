@@ -14,8 +14,8 @@ public:
     virtual ~FinderSelectionService() = default;
     // The selected items in order; throws ConversionFailure with a user-facing text on failure.
     virtual std::vector<std::filesystem::path> resolve() = 0;
-    // The screen frame of the selected item's icon (origin at the bottom left of the primary
-    // screen, y upward), set by the last resolve().
+    // The screen frame of the selected item's icon in the desktop's global coordinates (origin at
+    // the top left, y downward), set by the last resolve().
     virtual std::optional<ScreenRect> selectedFileFrame() const = 0;
 };
 

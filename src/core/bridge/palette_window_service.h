@@ -21,7 +21,7 @@ public:
     // Shows the panel at the placement of the current invocation and gives it the focus.
     virtual void show() = 0;
     // Starts a new invocation: records the pointer and the optional frame of the file's icon
-    // (origin at the bottom left of the primary screen, y upward).
+    // (global coordinates, origin at the top left).
     virtual void beginInvocation(std::optional<ScreenRect> fileFrame) = 0;
     // While true, the palette does not hide when it loses focus.
     virtual bool suspendsDismissal() const = 0;

@@ -2,9 +2,8 @@
 
 namespace sorvane {
 
-// A rectangle on screen in logical pixels. Where it is used says which corner is the origin: the
-// file frame that the selection hands to the palette has it at the bottom left of the primary
-// screen, with y upward.
+// A rectangle on screen in logical pixels, in the desktop's global coordinates as Qt gives them:
+// origin at the top left, y downward.
 struct ScreenRect {
     double x = 0;
     double y = 0;

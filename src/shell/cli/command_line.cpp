@@ -2,36 +2,67 @@
 
 #include "shell/cli/actions_command.h"
 #include "shell/cli/command_help.h"
+#include "shell/cli/executables.h"
 #include "shell/cli/exit_status.h"
 #include "shell/cli/inspect_command.h"
-#include "shell/cli/integrate_command.h"
 #include "shell/cli/run_command.h"
-#include "shell/instance/instance_commands.h"
-#include "shell/tray/tray_application.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace sorvane {
 
-int runInvocation(const Invocation& invocation, int argc, char** argv)
+namespace {
+
+// Replaces this process with the tray executable, given the same arguments (argv[0] too, so that
+// the process shows as the command that was typed).
+int runInTrayExecutable(char** argv)
+{
+    const std::filesystem::path tray = trayExecutable();
+    execv(tray.c_str(), argv);
+    std::fprintf(stderr, "sorvane could not start %s: %s\n", tray.c_str(), std::strerror(errno));
+    return exit_status::failed;
+}
+
+} // namespace
+
+bool isDesktopCommand(Command command)
+{
+    switch (command) {
+    case Command::tray:
+    case Command::open:
+    case Command::select:
+    case Command::quit:
+    case Command::integrate:
+        return true;
+    case Command::inspect:
+    case Command::offers:
+    case Command::actions:
+    case Command::run:
+    case Command::version:
+        return false;
+    }
+    return false;
+}
+
+int runInvocation(const Invocation& invocation, int /*argc*/, char** argv)
 {
     if (invocation.help) {
         const std::string_view text = helpText(invocation.command);
         std::fwrite(text.data(), 1, text.size(), stdout);
         return exit_status::done;
     }
+    if (isDesktopCommand(invocation.command)) {
+        std::fflush(stdout);
+        return runInTrayExecutable(argv);
+    }
     switch (invocation.command) {
-    case Command::tray:
-        return runTrayApplication(argc, argv);
     case Command::version:
         std::printf("%.*s\n", static_cast<int>(versionText().size()), versionText().data());
         return exit_status::done;
-    case Command::open:
-    case Command::quit:
-    case Command::select:
-        return runInstanceCommand(commandName(invocation.command), invocation.paths, argc, argv);
-    case Command::integrate:
-        return runIntegrateCommand(invocation.remove);
     case Command::inspect:
         return runInspectCommand(invocation.paths);
     case Command::offers:
@@ -40,6 +71,8 @@ int runInvocation(const Invocation& invocation, int argc, char** argv)
         return runActionsCommand(invocation.paths, invocation.json);
     case Command::run:
         return runRunCommand(invocation.run, invocation.paths);
+    default:
+        break;
     }
     return exit_status::usage;
 }

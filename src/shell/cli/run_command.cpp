@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace sorvane {
@@ -43,10 +44,14 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
     // so cancelling the token (which takes its lock) never runs in signal context. The mask is set
     // before the worker starts, so the worker inherits it; until then the signals end the process
     // as usual, since nothing has been written yet.
+    // The worker wakes this thread with SIGUSR1 when the job has returned, so that the command ends
+    // as soon as its job does.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
+    const pthread_t waiting = pthread_self();
 
     const RunRequest request = buildJobRequest(run, paths);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
@@ -65,11 +70,12 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
             };
             outcome = JobOutcome::of([&] { return engine->run(request.job, token, progress); });
             finished = true;
+            pthread_kill(waiting, SIGUSR1); // stays pending until taken, so it cannot be missed
         });
-        const timespec wait{0, 50'000'000};
+        const timespec wait{1, 0};
         while (!finished) {
             const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-            if (signal > 0 && stopSignal == 0) {
+            if ((signal == SIGINT || signal == SIGTERM) && stopSignal == 0) {
                 stopSignal = signal;
                 token.cancel(); // the job notices at its next check point and cleans up
             }

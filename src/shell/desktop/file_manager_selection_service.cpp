@@ -1,13 +1,12 @@
 #include "shell/desktop/file_manager_selection_service.h"
 
-#include "shell/windows/native_policies.h"
+#include <utility>
 
 namespace sorvane {
 
 FileManagerSelectionService::FileManagerSelectionService(std::unique_ptr<FileManagerReader> reader,
-                                                         std::unique_ptr<IconLocator> locator,
-                                                         std::function<double()> primaryTop)
-    : reader_(std::move(reader)), locator_(std::move(locator)), primaryTop_(std::move(primaryTop))
+                                                         std::unique_ptr<IconLocator> locator)
+    : reader_(std::move(reader)), locator_(std::move(locator))
 {
 }
 
@@ -25,8 +24,7 @@ std::vector<std::filesystem::path> FileManagerSelectionService::resolve()
         return {};
     auto files = reader_->copySelection(*window);
     if (files.size() == 1 && locator_ && window->process) {
-        if (auto found = locator_->locate(*window->process, files.front()))
-            frame_ = NativePolicies::appKitFrame(*found, primaryTop_ ? primaryTop_() : 0);
+        frame_ = locator_->locate(*window->process, files.front());
     }
     return files;
 }

@@ -35,10 +35,8 @@ public:
 // file manager is the active window, its selection is read and, for one file, its icon located.
 class FileManagerSelectionService : public FinderSelectionService {
 public:
-    // Either part may be null where the session has none; primaryTop converts frames to the
-    // palette's AppKit-style coordinates.
-    FileManagerSelectionService(std::unique_ptr<FileManagerReader> reader, std::unique_ptr<IconLocator> locator,
-                                std::function<double()> primaryTop);
+    // Either part may be null where the session has none.
+    FileManagerSelectionService(std::unique_ptr<FileManagerReader> reader, std::unique_ptr<IconLocator> locator);
     ~FileManagerSelectionService() override;
 
     void handOver(std::vector<std::filesystem::path> files) { handedOver_ = std::move(files); }
@@ -48,7 +46,6 @@ public:
 private:
     std::unique_ptr<FileManagerReader> reader_;
     std::unique_ptr<IconLocator> locator_;
-    std::function<double()> primaryTop_;
     std::vector<std::filesystem::path> handedOver_;
     std::optional<ScreenRect> frame_;
 };

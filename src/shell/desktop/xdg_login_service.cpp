@@ -1,6 +1,6 @@
 #include "shell/desktop/xdg_login_service.h"
 
-#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/desktop_entry.h"
 
 #include <cstdlib>
 #include <system_error>

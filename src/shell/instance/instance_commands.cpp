@@ -1,5 +1,6 @@
 #include "shell/instance/instance_commands.h"
 
+#include "shell/cli/executables.h"
 #include "shell/instance/instance_channel.h"
 
 #include <QCoreApplication>
@@ -25,17 +26,16 @@ using namespace std::chrono_literals;
 constexpr auto startLimit = 10s;
 constexpr auto quitLimit = 30s;
 
-// Starts the tray application in its own session, detached from this terminal.
+// Starts the tray application (this executable without arguments) in its own session, detached
+// from this terminal. It shows as the command line, the name people know it by.
 bool startInstance()
 {
-    std::error_code ec;
-    std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (ec)
-        return false;
+    const std::string self = runningExecutable().string();
+    std::string shownAs = commandLineExecutable().string();
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    char* arguments[] = {self.data(), nullptr};
+    char* arguments[] = {shownAs.data(), nullptr};
     pid_t pid = 0;
     int result = posix_spawn(&pid, self.c_str(), nullptr, &attributes, arguments, environ);
     posix_spawnattr_destroy(&attributes);

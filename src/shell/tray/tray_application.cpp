@@ -3,6 +3,8 @@
 #include "channel/in_process_messenger.h"
 #include "core/bridge/bridge.h"
 #include "core/engine/recent_workspace_folders.h"
+#include "core/platform/platform_module.h"
+#include "shell/cli/executables.h"
 #include "shell/desktop/desktop_backend.h"
 #include "shell/desktop/desktop_settings.h"
 #include "shell/desktop/shell_texts.h"
@@ -41,13 +43,6 @@ ShortcutStore shortcutStore()
         userSettings().setValue(QStringLiteral("shortcutKey"), QString::fromStdString(key));
     };
     return store;
-}
-
-std::filesystem::path executablePath()
-{
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("sorvane") : self;
 }
 
 // Prints the text and shows it as a desktop notification where a notification server runs.
@@ -92,7 +87,7 @@ int runTrayApplication(int argc, char** argv)
         [&mainQueue](std::function<void()> task) { mainQueue.post(std::move(task)); });
     DesktopSettings desktopSettings;
     TrayServices services = buildTrayServices(createDesktopBackend(QGuiApplication::platformName(), shortcutStore()),
-                                              desktopSettings, executablePath());
+                                              desktopSettings, commandLineExecutable());
     selection = services.selection;
     // The UI starts its handshake as soon as its view exists; the bridge answers it from the loop.
     services.palette->hostView(messenger.app());
@@ -128,6 +123,9 @@ int runTrayApplication(int argc, char** argv)
     // Workspaces that killed jobs left in recently used folders, removed off the main thread.
     bridge->worker().async(
         [] { RecentWorkspaceFolders(RecentWorkspaceFolders::defaultFile()).removeStaleWorkspaces(); });
+    // The document modules (images, recognition, text layout, fonts) load on first use; here they
+    // load while the tray waits, so that the first job does not.
+    bridge->worker().async([] { preloadPlatformModules(); });
     int code = QApplication::exec();
     // The bridge goes before the messenger its channel is on.
     bridge.reset();

@@ -6,20 +6,7 @@
 #include "shell/desktop/xdg_login_service.h"
 #include "shell/windows/qt_file_chooser_service.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace sorvane {
-
-namespace {
-
-double primaryScreenTop()
-{
-    QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().y() + primary->geometry().height() : 0;
-}
-
-} // namespace
 
 TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& settings,
                                const std::filesystem::path& executable)
@@ -28,8 +15,8 @@ TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& se
     auto reduceMotion = [&settings] { return settings.reduceMotion(); };
     services.palette = std::make_shared<QtPaletteWindowService>(QtPaletteWindowService::Desktop{
         backend.windows, reduceMotion, [&settings] { return settings.reduceTransparency(); }});
-    auto selection = std::make_unique<FileManagerSelectionService>(std::move(backend.reader),
-                                                                   std::move(backend.locator), primaryScreenTop);
+    auto selection =
+        std::make_unique<FileManagerSelectionService>(std::move(backend.reader), std::move(backend.locator));
     services.selection = selection.get();
 
     BridgeServices& bridge = services.bridge;

@@ -1,7 +1,5 @@
 #include "shell/windows/native_policies.h"
 
-#include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -60,12 +58,6 @@ void addSegment(QPainterPath& path, QPointF c, double R, double r, double sweep,
 
 } // namespace
 
-ScreenRect appKitFrame(ScreenRect accessibilityFrame, double primaryScreenTop)
-{
-    return {accessibilityFrame.x, primaryScreenTop - maxY(accessibilityFrame), accessibilityFrame.width,
-            accessibilityFrame.height};
-}
-
 ScreenRect radialFrame(ScreenPoint pointer, ScreenRect visible, double diameter, std::optional<ScreenRect> fileFrame)
 {
     ScreenRect area = inset(visible, 8);
@@ -87,22 +79,23 @@ ScreenRect paletteFrame(ScreenPoint pointer, ScreenRect visible, double height, 
     double y = 0;
     if (!fileFrame) {
         // Top edge 24 above the pointer, 14 to its right, or to its left when that passes the edge.
-        y = pointer.y - h + 24;
+        y = pointer.y - 24;
         x = pointer.x + 14;
         if (x + w > maxX(area))
             x = pointer.x - w - 14;
     } else {
         const ScreenRect& f = *fileFrame;
-        y = maxY(f) - h + 12;
+        // Top edge 12 above the file's.
+        y = f.y - 12;
         x = maxX(f) + 12;
         if (x + w > maxX(area)) {
             x = f.x - w - 12;
             if (x < area.x) {
                 // Neither side has room: centred on the file, below it or else above it.
                 x = f.x + f.width / 2 - w / 2;
-                y = f.y - h - 12;
-                if (y < area.y)
-                    y = maxY(f) + 12;
+                y = maxY(f) + 12;
+                if (y + h > maxY(area))
+                    y = f.y - h - 12;
             }
         }
     }
@@ -125,8 +118,7 @@ QPainterPath wheelMaterialPath(Size size, int count)
     path.addRoundedRect(QRectF(c.x() - 72, c.y() + 28, 144, 40), 12, 12);
     for (double left : {-57.0, -27.0, 3.0, 33.0})
         path.addEllipse(QRectF(c.x() + left, c.y() - 73, 24, 24));
-    // Into y-upward coordinates: y' = height - y.
-    return QTransform(1, 0, 0, -1, 0, size.height).map(path);
+    return path;
 }
 
 const std::vector<std::string>& fileManagerClasses()

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-// Pure placement and shape rules of the palette. Rectangles and points are in AppKit-style screen
-// coordinates: origin at the bottom left of the primary screen, y upward. The window service
-// converts at its edge (appKitFrame converts either way, as the flip is its own inverse).
+// Pure placement and shape rules of the palette. Rectangles and points are in Qt's global screen
+// coordinates (origin at the top left, y downward); shapes are in the window's own coordinates.
 namespace sorvane::NativePolicies {
 
 struct ScreenPoint {
@@ -23,10 +22,6 @@ struct Size {
     double height = 0;
 };
 
-// A rectangle from top-left coordinates (X11, the accessibility tree) to AppKit-style ones:
-// x unchanged, y = primaryScreenTop - the rectangle's maximum y.
-ScreenRect appKitFrame(ScreenRect accessibilityFrame, double primaryScreenTop);
-
 // The square frame of the wheel: centred on the file's icon (or the pointer), as large as
 // `diameter` allows inside the visible area inset by 8, and shifted to stay inside it.
 ScreenRect radialFrame(ScreenPoint pointer, ScreenRect visible, double diameter, std::optional<ScreenRect> fileFrame);
@@ -36,8 +31,8 @@ ScreenRect radialFrame(ScreenPoint pointer, ScreenRect visible, double diameter,
 ScreenRect paletteFrame(ScreenPoint pointer, ScreenRect visible, double height, double width,
                         std::optional<ScreenRect> fileFrame);
 
-// The areas of the wheel that react to the pointer, flipped into y-upward view coordinates: one
-// ring segment per entry, the name box and the four utility buttons. Empty when count < 1.
+// The areas of the wheel that react to the pointer, in the view's coordinates: one ring segment
+// per entry, the name box and the four utility buttons. Empty when count < 1.
 QPainterPath wheelMaterialPath(Size size, int count);
 
 // The file managers whose windows the gesture and the selection read from, by WM_CLASS.

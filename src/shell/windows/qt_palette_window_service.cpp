@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QTransform>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -115,7 +114,7 @@ QtPaletteWindowService::QtPaletteWindowService(Desktop desktop)
     dropView_ = new FileDropView(panel_.get());
     fill(panel_.get(), dropView_);
     QPoint pointer = QCursor::pos();
-    invocationPoint_ = {double(pointer.x()), primaryTop() - pointer.y()};
+    invocationPoint_ = {double(pointer.x()), double(pointer.y())};
     panel_->onDismiss = [this] { dismiss(); };
     panel_->onGeometryChanged = [this] {
         updateMaterialMask();
@@ -137,12 +136,6 @@ QtPaletteWindowService::QtPaletteWindowService(Desktop desktop)
 }
 
 QtPaletteWindowService::~QtPaletteWindowService() = default;
-
-double QtPaletteWindowService::primaryTop()
-{
-    QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().y() + primary->geometry().height() : 0;
-}
 
 void QtPaletteWindowService::hostView(channel::BinaryMessenger& messenger)
 {
@@ -215,22 +208,18 @@ void QtPaletteWindowService::restorePalette()
 void QtPaletteWindowService::show()
 {
     restorePalette();
-    double top = primaryTop();
     NativePolicies::ScreenPoint anchor = invocationPoint_;
     if (fileFrame_)
         anchor = {fileFrame_->x + fileFrame_->width / 2, fileFrame_->y + fileFrame_->height / 2};
-    QPoint anchorQt(int(anchor.x), int(top - anchor.y));
-    QScreen* screen = QGuiApplication::screenAt(anchorQt);
+    QScreen* screen = QGuiApplication::screenAt(QPoint(int(anchor.x), int(anchor.y)));
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    ScreenRect visible =
-        screen ? NativePolicies::appKitFrame(toRect(screen->availableGeometry()), top) : ScreenRect{0, 0, 1000, 800};
+    ScreenRect visible = screen ? toRect(screen->availableGeometry()) : ScreenRect{0, 0, 1000, 800};
     ScreenRect frame = radialMode_ ? NativePolicies::radialFrame(invocationPoint_, visible, wheelDiameter, fileFrame_)
                                    : NativePolicies::paletteFrame(invocationPoint_, visible, preferredHeight_,
                                                                   preferredWidth_, fileFrame_);
-    ScreenRect qtFrame = NativePolicies::appKitFrame(frame, top);
     bool wasVisible = panel_->isVisible();
-    requestedFrame_ = QRectF(qtFrame.x, qtFrame.y, qtFrame.width, qtFrame.height).toRect();
+    requestedFrame_ = QRectF(frame.x, frame.y, frame.width, frame.height).toRect();
     geometryRetries_ = 0;
     panel_->setGeometry(requestedFrame_);
     updateMaterialMask();
@@ -276,9 +265,7 @@ QPainterPath QtPaletteWindowService::interactiveOutline() const
     }
     QPainterPath outline;
     if (radialMode_) {
-        // y' = height - y: NativePolicies gives the outline y upward.
-        outline = QTransform(1, 0, 0, -1, 0, size.height())
-                      .map(NativePolicies::wheelMaterialPath({size.width(), size.height()}, int(radialActionCount_)));
+        outline = NativePolicies::wheelMaterialPath({size.width(), size.height()}, int(radialActionCount_));
     } else {
         outline.addRoundedRect(QRectF(QPointF(0, 0), size), panelCornerRadius, panelCornerRadius);
     }
@@ -295,7 +282,7 @@ void QtPaletteWindowService::updateMaterialMask()
         view_->setProperty(sorvaneOpaqueBackdropProperty, !compositing);
     QSizeF size = panel_->size();
     QPainterPath outline = interactiveOutline();
-    material_ = QTransform(1, 0, 0, -1, 0, size.height()).map(outline);
+    material_ = outline;
     QRectF bounds(QPointF(0, 0), size);
     bool solid = !compositing || (desktop_.reduceTransparency && desktop_.reduceTransparency());
     QPainterPath backdrop = outline;
@@ -332,9 +319,7 @@ bool QtPaletteWindowService::containsInteractivePoint(QPoint global) const
         return false;
     if (!radialMode_ || material_.isEmpty())
         return true;
-    // Relative to the frame's bottom-left corner, y upward, like the outline.
-    QPointF local(global.x() - frame.x(), frame.y() + frame.height() - global.y());
-    return material_.contains(local);
+    return material_.contains(QPointF(global - frame.topLeft()));
 }
 
 void QtPaletteWindowService::watchPresses(bool on)
@@ -391,7 +376,7 @@ void QtPaletteWindowService::beginInvocation(std::optional<ScreenRect> fileFrame
 {
     fileFrame_ = fileFrame;
     QPoint pointer = QCursor::pos();
-    invocationPoint_ = {double(pointer.x()), primaryTop() - pointer.y()};
+    invocationPoint_ = {double(pointer.x()), double(pointer.y())};
     if (!desktop_.windows)
         return;
     auto active = desktop_.windows->activeWindow();

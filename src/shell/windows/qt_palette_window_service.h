@@ -65,13 +65,11 @@ private:
     void hideWindows();
     void updateMaterialMask();
     void keepRequestedGeometry();
-    // The outline that takes the pointer, in the panel's y-downward coordinates.
+    // The outline that takes the pointer, in the panel's coordinates.
     QPainterPath interactiveOutline() const;
     void watchPresses(bool on);
     void onPress(const WindowSystem::Press& press);
     bool isOwnWindow(WindowSystem::WindowId window) const;
-    // The primary screen's bottom edge in Qt coordinates: the flip between Qt and AppKit-style.
-    static double primaryTop();
 
     Desktop desktop_;
     std::unique_ptr<PalettePanel> panel_;
@@ -87,7 +85,7 @@ private:
     bool suspendsDismissal_ = false;
     std::function<void()> onSettingsDismissed_;
     std::optional<WindowSystem::WindowId> previousApp_;
-    // The backdrop outline in y-upward panel coordinates, as NativePolicies gives it.
+    // The outline that takes the pointer, in the panel's coordinates.
     QPainterPath material_;
     std::unique_ptr<WindowSystem::PressWatch> pressWatch_;
     std::unique_ptr<QObject> shapeWatch_;

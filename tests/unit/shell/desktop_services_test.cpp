@@ -1,4 +1,4 @@
-#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/desktop_entry.h"
 #include "shell/desktop/desktop_permission_coordinator.h"
 #include "shell/desktop/desktop_settings.h"
 #include "shell/desktop/plain/unavailable_pointer_gesture.h"

@@ -20,7 +20,7 @@ protected:
     InstanceRequests()
     {
         bridge.reset();
-        auto finder = std::make_unique<FileManagerSelectionService>(nullptr, nullptr, nullptr);
+        auto finder = std::make_unique<FileManagerSelectionService>(nullptr, nullptr);
         selection = finder.get();
         BridgeServices services;
         services.palette = std::make_shared<test::RecordingPalette>(palette);

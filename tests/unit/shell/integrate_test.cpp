@@ -1,6 +1,6 @@
-#include "shell/cli/desktop_entry.h"
-#include "shell/cli/integrate_command.h"
-#include "shell/cli/thunar_actions.h"
+#include "shell/desktop/desktop_entry.h"
+#include "shell/desktop/integrate_command.h"
+#include "shell/desktop/thunar_actions.h"
 
 #include "support/fixtures.h"
 #include "support/temp_folder.h"

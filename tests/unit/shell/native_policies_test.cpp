@@ -19,8 +19,8 @@ void PrintTo(const ScreenRect& r, std::ostream* out)
 namespace NativePolicies {
 namespace {
 
-// A 1440 x 900 screen whose visible frame leaves a 25-point bar at the top (y upward).
-constexpr ScreenRect desktop{0, 0, 1440, 875};
+// A 1440 x 900 screen whose visible frame leaves a 25-point bar at the top.
+constexpr ScreenRect desktop{0, 25, 1440, 875};
 
 struct FrameRow {
     const char* name;
@@ -45,28 +45,30 @@ TEST_P(RadialFrameTable, PlacesTheWheel)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RadialFrameTable,
-    testing::Values(FrameRow{"centred_on_the_pointer", {700, 400}, desktop, std::nullopt, {470, 170, 460, 460}},
-                    FrameRow{"centred_on_the_file_not_the_pointer",
-                             {10, 10},
-                             desktop,
-                             ScreenRect{600, 300, 64, 64},
-                             {402, 102, 460, 460}},
-                    // An icon 100 from the right edge: shifted left to stay 8 inside; no longer centred on it.
-                    FrameRow{"icon_near_the_right_edge",
-                             {0, 0},
-                             desktop,
-                             ScreenRect{1440 - 100 - 32, 300, 64, 64},
-                             {1440 - 8 - 460, 102, 460, 460}},
-                    FrameRow{"pointer_near_the_bottom_left_corner", {20, 20}, desktop, std::nullopt, {8, 8, 460, 460}},
-                    FrameRow{"pointer_near_the_top", {700, 870}, desktop, std::nullopt, {470, 875 - 8 - 460, 460, 460}},
-                    // A visible frame 400 high: the diameter becomes 400 - 16.
-                    FrameRow{"short_screen", {500, 200}, {0, 0, 1440, 400}, std::nullopt, {308, 8, 384, 384}},
-                    FrameRow{"visible_frame_not_at_the_origin",
-                             {1500, 400},
-                             {1440, 100, 1280, 700},
-                             std::nullopt,
-                             {1448, 170, 460, 460}},
-                    FrameRow{"no_room_at_all_keeps_one_point", {5, 5}, {0, 0, 10, 10}, std::nullopt, {8, 8, 1, 1}}),
+    testing::Values(
+        FrameRow{"centred_on_the_pointer", {700, 500}, desktop, std::nullopt, {470, 270, 460, 460}},
+        FrameRow{"centred_on_the_file_not_the_pointer",
+                 {10, 890},
+                 desktop,
+                 ScreenRect{600, 536, 64, 64},
+                 {402, 338, 460, 460}},
+        // An icon 100 from the right edge: shifted left to stay 8 inside; no longer centred on it.
+        FrameRow{"icon_near_the_right_edge",
+                 {0, 900},
+                 desktop,
+                 ScreenRect{1440 - 100 - 32, 536, 64, 64},
+                 {1440 - 8 - 460, 338, 460, 460}},
+        FrameRow{"pointer_near_the_bottom_left_corner", {20, 880}, desktop, std::nullopt, {8, 900 - 8 - 460, 460, 460}},
+        FrameRow{"pointer_near_the_top", {700, 30}, desktop, std::nullopt, {470, 25 + 8, 460, 460}},
+        // A visible frame 400 high: the diameter becomes 400 - 16.
+        FrameRow{"short_screen", {500, 700}, {0, 500, 1440, 400}, std::nullopt, {308, 508, 384, 384}},
+        FrameRow{"visible_frame_not_at_the_origin",
+                 {1500, 500},
+                 {1440, 100, 1280, 700},
+                 std::nullopt,
+                 {1448, 270, 460, 460}},
+        // The top edge wins when not even the inset fits.
+        FrameRow{"no_room_at_all_keeps_one_point", {5, 895}, {0, 890, 10, 10}, std::nullopt, {8, 898, 1, 1}}),
     test::RowName());
 
 class PaletteFrameTable : public testing::TestWithParam<FrameRow> {};
@@ -81,53 +83,53 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PaletteFrameTable,
     testing::Values(
         // Without a file: top edge 24 above the pointer, 14 to its right.
-        FrameRow{"right_of_the_pointer", {300, 700}, desktop, std::nullopt, {314, 700 - 510 + 24, 380, 510}},
+        FrameRow{"right_of_the_pointer", {300, 200}, desktop, std::nullopt, {314, 200 - 24, 380, 510}},
         // Near the right edge a 380-wide panel opens 14 to the left, its top still 24 above.
         FrameRow{"left_of_the_pointer_near_the_right_edge",
-                 {1300, 700},
+                 {1300, 200},
                  desktop,
                  std::nullopt,
-                 {1300 - 380 - 14, 214, 380, 510}},
-        FrameRow{"pointer_low_on_the_screen_is_clamped_up", {300, 100}, desktop, std::nullopt, {314, 12, 380, 510}},
+                 {1300 - 380 - 14, 176, 380, 510}},
+        FrameRow{"pointer_low_on_the_screen_is_clamped_up",
+                 {300, 800},
+                 desktop,
+                 std::nullopt,
+                 {314, 900 - 12 - 510, 380, 510}},
         // With a file: right of it, 12 away, top 12 above the file's top.
-        FrameRow{"right_of_the_file", {0, 0}, desktop, ScreenRect{100, 500, 64, 64}, {176, 564 + 12 - 510, 380, 510}},
+        FrameRow{"right_of_the_file", {0, 0}, desktop, ScreenRect{100, 336, 64, 64}, {176, 336 - 12, 380, 510}},
         FrameRow{"left_of_the_file_near_the_right_edge",
                  {0, 0},
                  desktop,
-                 ScreenRect{1200, 500, 64, 64},
-                 {1200 - 380 - 12, 66, 380, 510}},
+                 ScreenRect{1200, 336, 64, 64},
+                 {1200 - 380 - 12, 324, 380, 510}},
         // Too narrow on both sides: centred on the file and below it, 12 away.
         FrameRow{"centred_below_the_file",
                  {0, 0},
-                 {0, 0, 420, 875},
-                 ScreenRect{178, 600, 64, 64},
-                 {20, 600 - 510 - 12, 380, 510}},
+                 {0, 25, 420, 875},
+                 ScreenRect{178, 236, 64, 64},
+                 {20, 236 + 64 + 12, 380, 510}},
         // ...or above it when there is no room below.
-        FrameRow{"centred_above_the_file", {0, 0}, {0, 0, 420, 875}, ScreenRect{178, 200, 64, 64}, {20, 276, 380, 510}},
+        FrameRow{"centred_above_the_file",
+                 {0, 0},
+                 {0, 25, 420, 875},
+                 ScreenRect{178, 636, 64, 64},
+                 {20, 636 - 12 - 510, 380, 510}},
         FrameRow{"centred_on_a_file_at_the_left_edge_is_clamped",
                  {0, 0},
-                 {0, 0, 420, 875},
-                 ScreenRect{0, 600, 40, 40},
-                 {12, 78, 380, 510}},
+                 {0, 25, 420, 875},
+                 ScreenRect{0, 260, 40, 40},
+                 {12, 312, 380, 510}},
         FrameRow{"panel_larger_than_the_area_shrinks_to_it",
-                 {100, 100},
-                 {0, 0, 300, 400},
+                 {100, 800},
+                 {0, 500, 300, 400},
                  std::nullopt,
-                 {12, 12, 276, 376}}),
+                 {12, 512, 276, 376}}),
     test::RowName());
 
-TEST(AppKitFrame, FlipsAroundThePrimaryScreenTop)
+// A point of the view, in its coordinates (y downward, as the UI draws).
+bool reacts(const QPainterPath& path, Size /*size*/, double x, double y)
 {
-    // A 64-point icon whose top-left is 100 below the top of a 900-high primary screen.
-    EXPECT_EQ(appKitFrame({300, 100, 64, 64}, 900), (ScreenRect{300, 736, 64, 64}));
-    // The flip is its own inverse, so the same function converts back.
-    EXPECT_EQ(appKitFrame(appKitFrame({300, 100, 64, 32}, 900), 900), (ScreenRect{300, 100, 64, 32}));
-}
-
-// A point of the view given in the UI's y-downward coordinates, against the y-upward outline.
-bool reacts(const QPainterPath& path, Size size, double x, double yDown)
-{
-    return path.contains(QPointF(x, size.height - yDown));
+    return path.contains(QPointF(x, y));
 }
 
 TEST(WheelMaterialPath, HoldsTheSegmentsTheNameBoxAndTheButtons)

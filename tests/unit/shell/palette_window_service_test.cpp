@@ -58,22 +58,19 @@ protected:
         view_ = new QWidget;
         service_.hostWidget(view_);
         service_.setOnSettingsDismissed([this] { ++settingsDismissed_; });
-        QRect screen = QGuiApplication::primaryScreen()->geometry();
-        top_ = screen.y() + screen.height();
     }
 
     // Opens the palette around a file whose icon is at this Qt rectangle.
     void openAround(QRect icon)
     {
-        service_.beginInvocation(NativePolicies::appKitFrame(
-            {double(icon.x()), double(icon.y()), double(icon.width()), double(icon.height())}, top_));
+        service_.beginInvocation(
+            ScreenRect{double(icon.x()), double(icon.y()), double(icon.width()), double(icon.height())});
         service_.show();
     }
 
     std::shared_ptr<RecordingWindowSystem> windows_;
     QtPaletteWindowService service_;
     QWidget* view_ = nullptr;
-    double top_ = 0;
     int settingsDismissed_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/desktop_entry.h"
 #include "shell/desktop/xdg_login_service.h"
 
 #include "support/fixtures.h"

@@ -1,7 +1,9 @@
-#include "shell/cli/integrate_command.h"
+#include "shell/desktop/integrate_command.h"
 
-#include "shell/cli/desktop_entry.h"
-#include "shell/cli/thunar_actions.h"
+#include "shell/cli/executables.h"
+
+#include "shell/desktop/desktop_entry.h"
+#include "shell/desktop/thunar_actions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -233,13 +235,8 @@ int runIntegration(const IntegrationFolders& folders, const std::filesystem::pat
 
 int runIntegrateCommand(bool remove)
 {
-    std::error_code ec;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        std::fprintf(stderr, "%s\n", ec.message().c_str());
-        return 1;
-    }
-    return runIntegration(IntegrationFolders::fromEnvironment(), executable, remove, std::cout, std::cerr);
+    // The actions and the desktop entry run the command line, which hands them to this executable.
+    return runIntegration(IntegrationFolders::fromEnvironment(), commandLineExecutable(), remove, std::cout, std::cerr);
 }
 
 } // namespace sorvane

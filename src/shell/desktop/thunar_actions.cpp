@@ -1,4 +1,4 @@
-#include "shell/cli/thunar_actions.h"
+#include "shell/desktop/thunar_actions.h"
 
 #include <QString>
 #include <QStringConverter>

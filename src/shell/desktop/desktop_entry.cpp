@@ -1,4 +1,4 @@
-#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/desktop_entry.h"
 
 #include <cerrno>
 #include <string>

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/platform/ocr.h"
+
+// The entry table of the recognition module (sorvane-ocr.so): ocr.cpp's recogniser as the module
+// hands it to ocr_proxy.cpp, which gives callers ocr.h over it.
+
+namespace sorvane::detail {
+
+struct ModuleTextRecognizer; // a TextRecognizer inside the module
+
+struct OcrModule {
+    // Throws as the TextRecognizer constructor does.
+    ModuleTextRecognizer* (*create)();
+    void (*destroy)(ModuleTextRecognizer* recognizer);
+    std::vector<std::string> (*recognizeBitmap)(ModuleTextRecognizer& recognizer, const Bitmap& image);
+    std::vector<std::string> (*recognizeFile)(ModuleTextRecognizer& recognizer, const std::filesystem::path& file);
+};
+
+} // namespace sorvane::detail

@@ -1,0 +1,74 @@
+// What the command line loads: neither Qt nor the document libraries when it starts, a document
+// module only when its job uses one, and the desktop commands are the tray executable's.
+
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace sorvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything the dynamic loader opened during one run (LD_DEBUG=files writes one file per process).
+std::string loadedDuring(const std::vector<std::string>& arguments, const fs::path& folder)
+{
+    const fs::path log = folder / "loader";
+    fs::remove_all(log);
+    fs::create_directory(log);
+    const ProgramResult run = runProgram(
+        arguments, {.env = {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (log / "files").string()}}, .folder = folder});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    std::string loaded;
+    for (const fs::directory_entry& entry : fs::directory_iterator(log))
+        loaded += readText(entry.path());
+    return loaded;
+}
+
+TEST(CommandLineStartUp, LinksNeitherQtNorTheDocumentLibraries)
+{
+    const ProgramResult ldd = runProgram({"ldd", SORVANE_EXECUTABLE});
+    ASSERT_EQ(ldd.exit, 0) << ldd.err;
+    EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
+    for (const char* library : {"libQt6", "libvips", "libtesseract", "libpango", "libcairo", "libfontconfig", "libApp"})
+        EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
+}
+
+TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatMakesImages)
+{
+    TempFolder folder;
+    makePdf(folder.path() / "[draft] 50%.pdf", {textPage({"One page"})});
+
+    const std::string text =
+        loadedDuring({SORVANE_EXECUTABLE, "run", "--action", "extract_text", "--", "[draft] 50%.pdf"}, folder.path());
+    EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-text.txt"));
+    EXPECT_EQ(text.find("sorvane-image.so"), std::string::npos);
+    EXPECT_EQ(text.find("libvips"), std::string::npos);
+
+    const std::string images =
+        loadedDuring({SORVANE_EXECUTABLE, "run", "--action", "pdf_png", "--", "[draft] 50%.pdf"}, folder.path());
+    EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-page-1.png"));
+    EXPECT_NE(images.find("sorvane-image.so"), std::string::npos);
+    EXPECT_NE(images.find("libvips"), std::string::npos);
+    EXPECT_EQ(images.find("libtesseract"), std::string::npos);
+}
+
+TEST(CommandLineStartUp, HandsTheInstanceCommandsToTheTrayExecutable)
+{
+    TempFolder folder;
+    const fs::path runtime = folder.path() / "run";
+    fs::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    // Without a running instance, quit is answered by the tray executable's instance commands.
+    const ProgramResult quit =
+        runProgram({SORVANE_EXECUTABLE, "quit"}, {.env = {{"XDG_RUNTIME_DIR", runtime.string()}}});
+    EXPECT_EQ(quit.exit, 1);
+    EXPECT_EQ(quit.err, "sorvane is not running.\n");
+}
+
+} // namespace
+} // namespace sorvane::test
