@@ -88,6 +88,8 @@ private:
 
 void exportPages(EngineJob& job, bool jpeg)
 {
+    // Declared first: the workers release their last pages before the kept memory goes.
+    const BitmapRecycling recycling(2);
     PageExporter exporter(job, jpeg, OrderedWork<EncodedPage>::defaultWorkers());
     for (const auto& input : job.inputs)
         exporter.exportInput(input);

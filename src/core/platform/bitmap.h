@@ -40,6 +40,18 @@ private:
     std::unique_ptr<std::uint8_t[], Release> pixels_;
 };
 
+// While one is alive, the pixel memory of bitmaps that go is kept (at most `buffers` of them) and
+// given to new bitmaps of the same size, so that a job rendering page after page reuses memory
+// that is already mapped in instead of having the system fault in fresh pages for every page.
+// The kept memory is freed when the last one goes. Any thread may create and destroy one.
+class BitmapRecycling {
+public:
+    explicit BitmapRecycling(std::size_t buffers);
+    ~BitmapRecycling();
+    BitmapRecycling(const BitmapRecycling&) = delete;
+    BitmapRecycling& operator=(const BitmapRecycling&) = delete;
+};
+
 // Whether every pixel of an RGB or RGBA image has equal red, green and blue; false for an image
 // in grey bands.
 bool isGrey(const Bitmap& image);

@@ -622,11 +622,10 @@ std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, d
 {
     // A grey picture held as RGB (a rendered text page, a black and white scan) is written grey:
     // the same pixels, a third of the samples to compress.
-    const bool grey = isGrey(image);
     if (format == ImageFormat::png)
-        return encodePng(image, grey);
-    const std::optional<Bitmap> greyCopy = grey ? greyVersion(image) : std::nullopt;
-    const Bitmap& pixels = greyCopy ? *greyCopy : image;
+        return encodePng(image);
+    const std::optional<Bitmap> grey = greyVersion(image);
+    const Bitmap& pixels = grey ? *grey : image;
     ensureVips();
     return encodeVipsImage(wrap(pixels), format, quality);
 }

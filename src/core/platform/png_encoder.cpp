@@ -52,8 +52,9 @@ void filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t l
         std::memcpy(out + 1, row, length);
         return;
     }
-    unsigned long plain = 0;
-    unsigned long up = 0;
+    // Row lengths stay far below 2^24 samples, so 32 bits hold the sums (and the loop vectorises).
+    unsigned plain = 0;
+    unsigned up = 0;
     for (std::size_t x = 0; x < length; ++x) {
         plain += magnitude(row[x]);
         up += magnitude(static_cast<std::uint8_t>(row[x] - above[x]));
@@ -106,39 +107,78 @@ std::uint8_t colourType(int bands)
     return types.at(static_cast<std::size_t>(bands - 1));
 }
 
-} // namespace
-
-std::vector<std::uint8_t> encodePng(const Bitmap& image, bool asGrey)
+// Writes the row's red samples (and alpha) to `grey`; false as soon as the row has a pixel
+// whose red, green and blue differ.
+bool packGreyRow(const std::uint8_t* row, int width, int bands, std::uint8_t* grey)
 {
-    asGrey = asGrey && image.bands() >= 3;
-    const int bands = asGrey ? image.bands() - 2 : image.bands();
+    unsigned difference = 0;
+    const auto pixels = static_cast<std::size_t>(width);
+    if (bands == 3) {
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const std::uint8_t* p = row + 3 * x;
+            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
+            grey[x] = p[0];
+        }
+    } else {
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const std::uint8_t* p = row + 4 * x;
+            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
+            grey[2 * x] = p[0];
+            grey[2 * x + 1] = p[3];
+        }
+    }
+    return difference == 0;
+}
+
+// The filtered rows of the image, written grey when `grey` is set; false when a row turns out
+// not to be grey.
+bool filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t>& rows)
+{
+    const int bands = grey ? image.bands() - 2 : image.bands();
     const std::size_t length = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(bands);
     const auto height = static_cast<std::size_t>(image.height());
-
-    // Per thread and kept between images, so that pages of one size reuse the same memory.
-    thread_local std::vector<std::uint8_t> rows;
-    thread_local std::vector<std::uint8_t> packed;
-    thread_local std::vector<std::uint8_t> compressed;
+    thread_local std::vector<std::uint8_t> packed; // this row and the one above, in turn
     rows.resize((length + 1) * height);
-    if (asGrey)
+    if (grey)
         packed.resize(2 * length);
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* row = image.data() + y * image.stride();
         const std::uint8_t* above = y == 0 ? nullptr : row - image.stride();
-        if (asGrey) {
-            // Two packed rows in turn: this one and the one above.
-            std::uint8_t* grey = packed.data() + (y % 2) * length;
-            const auto step = static_cast<std::size_t>(image.bands());
-            for (std::size_t x = 0, from = 0; x < length; x += static_cast<std::size_t>(bands), from += step) {
-                grey[x] = row[from];
-                if (bands == 2)
-                    grey[x + 1] = row[from + 3];
-            }
+        if (grey) {
+            std::uint8_t* packedRow = packed.data() + (y % 2) * length;
+            if (!packGreyRow(row, image.width(), image.bands(), packedRow))
+                return false;
             above = y == 0 ? nullptr : packed.data() + ((y + 1) % 2) * length;
-            row = grey;
+            row = packedRow;
         }
         filterRow(row, above, length, rows.data() + y * (length + 1));
     }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodePng(const Bitmap& image)
+{
+    // Per thread and kept between images, so that pages of one size reuse the same memory.
+    thread_local std::vector<std::uint8_t> rows;
+    thread_local std::vector<std::uint8_t> compressed;
+    // A colour image usually shows itself in its first rows, so trying grey first costs little.
+    // A very large image's buffers are not kept: the job thread lives on after the job.
+    constexpr std::size_t keptBytes = 64 * 1024 * 1024;
+    struct Trim {
+        ~Trim()
+        {
+            if (rows.capacity() > keptBytes) {
+                rows = {};
+                compressed = {};
+            }
+        }
+    } trim;
+    const bool grey = image.bands() >= 3 && filterImage(image, true, rows);
+    if (!grey)
+        filterImage(image, false, rows);
+    const int bands = grey ? image.bands() - 2 : image.bands();
 
     libdeflate_compressor* c = compressor();
     compressed.resize(libdeflate_zlib_compress_bound(c, rows.size()));
