@@ -88,8 +88,9 @@ private:
 
 void exportPages(EngineJob& job, bool jpeg)
 {
-    // Declared first: the workers release their last pages before the kept memory goes.
-    const BitmapRecycling recycling(2);
+    // Declared first: the workers release their last pages before the kept memory goes. Four
+    // buffers: two pages and, for JPEG, the grey copies of two pages.
+    const BitmapRecycling recycling(4);
     PageExporter exporter(job, jpeg, OrderedWork<EncodedPage>::defaultWorkers());
     for (const auto& input : job.inputs)
         exporter.exportInput(input);

@@ -137,36 +137,28 @@ std::size_t Bitmap::byteCount() const noexcept
     return stride() * static_cast<std::size_t>(height_);
 }
 
-bool isGrey(const Bitmap& image)
-{
-    const int bands = image.bands();
-    if (bands < 3)
-        return false;
-    const std::size_t stride = image.stride();
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* p = image.data() + static_cast<std::size_t>(y) * stride;
-        unsigned difference = 0; // no early exit inside a row, so the loop vectorises
-        for (std::size_t x = 0; x < stride; x += static_cast<std::size_t>(bands))
-            difference |= static_cast<unsigned>((p[x] ^ p[x + 1]) | (p[x] ^ p[x + 2]));
-        if (difference != 0)
-            return false;
-    }
-    return true;
-}
-
 std::optional<Bitmap> greyVersion(const Bitmap& image)
 {
-    if (!isGrey(image))
+    if (image.bands() < 3)
         return std::nullopt;
+    // One pass that copies and checks row by row: a colour image stops at its first colour row.
     const int bands = image.bands() == 4 ? 2 : 1;
     Bitmap grey(image.width(), image.height(), bands);
-    const std::uint8_t* from = image.data();
-    std::uint8_t* to = grey.data();
-    const std::size_t pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
-    for (std::size_t i = 0; i < pixels; ++i, from += image.bands(), to += bands) {
-        to[0] = from[0];
-        if (bands == 2)
-            to[1] = from[3];
+    const auto width = static_cast<std::size_t>(image.width());
+    const auto step = static_cast<std::size_t>(image.bands());
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* from = image.data() + static_cast<std::size_t>(y) * image.stride();
+        std::uint8_t* to = grey.data() + static_cast<std::size_t>(y) * grey.stride();
+        unsigned difference = 0;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = from + x * step;
+            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
+            to[x * static_cast<std::size_t>(bands)] = p[0];
+            if (bands == 2)
+                to[2 * x + 1] = p[3];
+        }
+        if (difference != 0)
+            return std::nullopt;
     }
     return grey;
 }

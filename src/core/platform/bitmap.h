@@ -52,10 +52,6 @@ public:
     BitmapRecycling& operator=(const BitmapRecycling&) = delete;
 };
 
-// Whether every pixel of an RGB or RGBA image has equal red, green and blue; false for an image
-// in grey bands.
-bool isGrey(const Bitmap& image);
-
 // The same pixels in one band (two with alpha) when every pixel's red, green and blue are equal,
 // as on most rendered text pages; empty for a colour image or one that is grey already. Encoders
 // write a third of the samples for the same picture.
