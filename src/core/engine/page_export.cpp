@@ -1,9 +1,11 @@
-// pdf_png and pdf_jpeg. Encoding a page takes about as long as rendering it, so the two overlap:
-// while page n is encoded on a helper thread, the job's thread renders page n + 1. Results are
-// still staged and reported strictly in page order on the job's thread, the token is checked at
-// the same points, and at most two rendered pages are alive at once.
+// pdf_png and pdf_jpeg. Rendering a page takes a fraction of the time its encoding takes, so the
+// job's thread renders pages one after another and hands each to another thread to encode: with
+// two processors two pages are encoded at once while the next one is rendered. Results are still
+// staged and reported strictly in page order on the job's thread, the token is checked at the
+// same points, and at most two rendered pages per processor are alive at once.
 
 #include "core/base/conversion_failure.h"
+#include "core/dispatch/ordered_work.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/page_imaging.h"
 #include "core/engine/page_range.h"
@@ -11,31 +13,23 @@
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
 
-#include <future>
-#include <optional>
+#include <memory>
 
 namespace sorvane {
 
 namespace {
 
-struct PendingPage {
-    std::future<std::vector<std::uint8_t>> bytes;
+struct EncodedPage {
+    std::vector<std::uint8_t> bytes;
     std::string name;
 };
 
 class PageExporter {
 public:
-    PageExporter(EngineJob& job, bool jpeg) : job_(job), jpeg_(jpeg), quality_(job.number("quality")) {}
-
-    // Waits for the page still being encoded, so no helper thread outlives the job.
-    ~PageExporter()
+    PageExporter(EngineJob& job, bool jpeg, std::size_t workers)
+        : job_(job), jpeg_(jpeg), quality_(job.number("quality")), encoding_(workers, 2 * workers - 1)
     {
-        if (pending_ && pending_->bytes.valid())
-            pending_->bytes.wait();
     }
-
-    PageExporter(const PageExporter&) = delete;
-    PageExporter& operator=(const PageExporter&) = delete;
 
     void exportInput(const std::filesystem::path& input)
     {
@@ -47,51 +41,60 @@ public:
         const char* extension = jpeg_ ? ".jpg" : ".png";
         for (int i = 0; i < document.pageCount(); ++i) {
             job_.token.check();
-            std::optional<Bitmap> rendered;
+            while (encoding_.full())
+                stageOldest();
+            std::unique_ptr<Bitmap> rendered;
             try {
-                rendered.emplace(renderPage(copyOfPage(document, i), renderScale));
+                rendered = std::make_unique<Bitmap>(renderPage(copyOfPage(document, i), renderScale));
             } catch (...) {
-                // The page before this one comes first, with its own failure if it has one.
-                finishPending();
+                // The pages before this one come first, with their own failures if they have any.
+                finish();
                 throw;
             }
-            finishPending();
-            auto encode = [image = std::move(*rendered), jpeg = jpeg_, quality = quality_] {
-                return encodeBitmap(image, jpeg, quality);
-            };
-            pending_.emplace(PendingPage{std::async(std::launch::async, std::move(encode)),
-                                         stem + "-page-" + std::to_string(i + 1) + extension});
+            encoding_.submit([image = std::move(rendered), jpeg = jpeg_, quality = quality_,
+                              name = stem + "-page-" + std::to_string(i + 1) + extension]() mutable {
+                EncodedPage page{encodeBitmap(*image, jpeg, quality), std::move(name)};
+                image.reset(); // the pixels go now, not when the result is taken
+                return page;
+            });
+            while (encoding_.frontReady())
+                stageOldest();
         }
     }
 
-    // Stages the page being encoded, if any, and reports it.
-    void finishPending()
+    // Stages every page still being encoded, in page order.
+    void finish()
     {
-        if (!pending_)
-            return;
-        PendingPage page = std::move(*pending_);
-        pending_.reset();
-        const std::vector<std::uint8_t> bytes = page.bytes.get();
-        job_.token.check();
-        job_.workspace.stage(bytes, page.name, job_.token);
-        job_.advance();
+        while (!encoding_.empty())
+            stageOldest();
     }
 
 private:
+    void stageOldest()
+    {
+        const EncodedPage page = encoding_.takeFront();
+        job_.token.check();
+        job_.workspace.stage(page.bytes, page.name, job_.token);
+        job_.advance();
+    }
+
     EngineJob& job_;
     bool jpeg_;
     double quality_;
-    std::optional<PendingPage> pending_;
+    OrderedWork<EncodedPage> encoding_;
 };
 
 } // namespace
 
 void exportPages(EngineJob& job, bool jpeg)
 {
-    PageExporter exporter(job, jpeg);
+    // Declared first: the workers release their last pages before the kept memory goes. Four
+    // buffers: two pages and, for JPEG, the grey copies of two pages.
+    const BitmapRecycling recycling(4);
+    PageExporter exporter(job, jpeg, OrderedWork<EncodedPage>::defaultWorkers());
     for (const auto& input : job.inputs)
         exporter.exportInput(input);
-    exporter.finishPending();
+    exporter.finish();
 }
 
 } // namespace sorvane

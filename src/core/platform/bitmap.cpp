@@ -1,16 +1,15 @@
 #include "core/platform/bitmap.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace sorvane {
 namespace {
-
-void deleteArray(std::uint8_t* p)
-{
-    delete[] p;
-}
 
 void checkShape(int width, int height, int bands)
 {
@@ -23,15 +22,89 @@ void checkShape(int width, int height, int bands)
     }
 }
 
+// Each allocation keeps its size in a header before the pixels, so that a released buffer can be
+// matched with a later request of the same size.
+constexpr std::size_t header = 16; // keeps the pixels aligned as new[] aligns
+
+struct Recycled {
+    std::mutex mutex;
+    std::size_t scopes = 0;
+    std::size_t keep = 0;
+    std::vector<std::uint8_t*> buffers; // each points at its header
+};
+
+Recycled& recycled()
+{
+    static Recycled r;
+    return r;
+}
+
+std::size_t sizeOf(const std::uint8_t* base)
+{
+    std::size_t size = 0;
+    std::memcpy(&size, base, sizeof size);
+    return size;
+}
+
+void deleteArray(std::uint8_t* p)
+{
+    std::uint8_t* base = p - header;
+    {
+        Recycled& r = recycled();
+        const std::lock_guard lock(r.mutex);
+        if (r.scopes > 0 && r.buffers.size() < r.keep) {
+            r.buffers.push_back(base);
+            return;
+        }
+    }
+    delete[] base;
+}
+
 std::uint8_t* allocate(int width, int height, int bands)
 {
     checkShape(width, height, bands);
     const auto size =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands);
-    return new std::uint8_t[size]; // left uninitialised: every caller writes all pixels
+    {
+        Recycled& r = recycled();
+        const std::lock_guard lock(r.mutex);
+        const auto found =
+            std::find_if(r.buffers.begin(), r.buffers.end(), [&](const std::uint8_t* b) { return sizeOf(b) == size; });
+        if (found != r.buffers.end()) {
+            std::uint8_t* base = *found;
+            r.buffers.erase(found);
+            return base + header;
+        }
+    }
+    auto* base = new std::uint8_t[size + header]; // left uninitialised: every caller writes all pixels
+    std::memcpy(base, &size, sizeof size);
+    return base + header;
 }
 
 } // namespace
+
+BitmapRecycling::BitmapRecycling(std::size_t buffers)
+{
+    Recycled& r = recycled();
+    const std::lock_guard lock(r.mutex);
+    ++r.scopes;
+    r.keep = std::max(r.keep, buffers);
+}
+
+BitmapRecycling::~BitmapRecycling()
+{
+    std::vector<std::uint8_t*> freed;
+    {
+        Recycled& r = recycled();
+        const std::lock_guard lock(r.mutex);
+        if (--r.scopes == 0) {
+            freed.swap(r.buffers);
+            r.keep = 0;
+        }
+    }
+    for (std::uint8_t* base : freed)
+        delete[] base;
+}
 
 Bitmap::Bitmap(int width, int height, int bands)
     : Bitmap(width, height, bands, allocate(width, height, bands), deleteArray)
@@ -62,6 +135,32 @@ std::size_t Bitmap::stride() const noexcept
 std::size_t Bitmap::byteCount() const noexcept
 {
     return stride() * static_cast<std::size_t>(height_);
+}
+
+std::optional<Bitmap> greyVersion(const Bitmap& image)
+{
+    if (image.bands() < 3)
+        return std::nullopt;
+    // One pass that copies and checks row by row: a colour image stops at its first colour row.
+    const int bands = image.bands() == 4 ? 2 : 1;
+    Bitmap grey(image.width(), image.height(), bands);
+    const auto width = static_cast<std::size_t>(image.width());
+    const auto step = static_cast<std::size_t>(image.bands());
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* from = image.data() + static_cast<std::size_t>(y) * image.stride();
+        std::uint8_t* to = grey.data() + static_cast<std::size_t>(y) * grey.stride();
+        unsigned difference = 0;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = from + x * step;
+            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
+            to[x * static_cast<std::size_t>(bands)] = p[0];
+            if (bands == 2)
+                to[2 * x + 1] = p[3];
+        }
+        if (difference != 0)
+            return std::nullopt;
+    }
+    return grey;
 }
 
 } // namespace sorvane

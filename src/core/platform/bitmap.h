@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace sorvane {
 
@@ -38,5 +39,22 @@ private:
     int bands_;
     std::unique_ptr<std::uint8_t[], Release> pixels_;
 };
+
+// While one is alive, the pixel memory of bitmaps that go is kept (at most `buffers` of them) and
+// given to new bitmaps of the same size, so that a job rendering page after page reuses memory
+// that is already mapped in instead of having the system fault in fresh pages for every page.
+// The kept memory is freed when the last one goes. Any thread may create and destroy one.
+class BitmapRecycling {
+public:
+    explicit BitmapRecycling(std::size_t buffers);
+    ~BitmapRecycling();
+    BitmapRecycling(const BitmapRecycling&) = delete;
+    BitmapRecycling& operator=(const BitmapRecycling&) = delete;
+};
+
+// The same pixels in one band (two with alpha) when every pixel's red, green and blue are equal,
+// as on most rendered text pages; empty for a colour image or one that is grey already. Encoders
+// write a third of the samples for the same picture.
+std::optional<Bitmap> greyVersion(const Bitmap& image);
 
 } // namespace sorvane

@@ -4,6 +4,7 @@
 #include "core/platform/image.h"
 
 #include "core/platform/platform_error.h"
+#include "core/platform/png_encoder.h"
 
 #include <vips/vips.h>
 
@@ -537,7 +538,10 @@ std::vector<std::uint8_t> encodeVipsImage(ImagePtr input, ImageFormat format, do
         ImagePtr flat = flattenWhite(std::move(input));
         const double q = std::clamp(std::isnan(quality) ? 1.0 : std::min(quality, 1.0), 0.01, 1.0);
         const int jpegQuality = std::clamp(static_cast<int>(std::lround(q * 100)), 1, 100);
-        failed = vips_jpegsave_buffer(flat.get(), &data, &size, "Q", jpegQuality, "strip", TRUE, nullptr);
+        // Chroma at half resolution, as most JPEG writers store it: libvips keeps it whole from
+        // quality 90 up, which makes files about a tenth larger and slower to write.
+        failed = vips_jpegsave_buffer(flat.get(), &data, &size, "Q", jpegQuality, "strip", TRUE, "subsample_mode",
+                                      VIPS_FOREIGN_SUBSAMPLE_ON, nullptr);
     }
     std::unique_ptr<void, GFree> owned(data);
     if (failed != 0 || data == nullptr) {
@@ -616,8 +620,14 @@ bool DecodedImage::decodes() const
 
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
 {
+    // A grey picture held as RGB (a rendered text page, a black and white scan) is written grey:
+    // the same pixels, a third of the samples to compress.
+    if (format == ImageFormat::png)
+        return encodePng(image);
+    const std::optional<Bitmap> grey = greyVersion(image);
+    const Bitmap& pixels = grey ? *grey : image;
     ensureVips();
-    return encodeVipsImage(wrap(image), format, quality);
+    return encodeVipsImage(wrap(pixels), format, quality);
 }
 
 std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality)

@@ -385,5 +385,75 @@ TEST_F(ImageTest, GreyAndSixteenBitImagesDecodeToRgb8)
     EXPECT_LT(pixel(d, 3, 3)[1], 5);
 }
 
+// The raw samples libvips reads back from PNG bytes, in the bands the file stores.
+std::vector<std::uint8_t> pngSamples(const std::vector<std::uint8_t>& png, int& bands)
+{
+    VipsPtr image(vips_image_new_from_buffer(png.data(), png.size(), "", nullptr));
+    if (!image)
+        return {};
+    bands = image->Bands;
+    std::size_t size = 0;
+    std::unique_ptr<void, decltype(&g_free)> data(vips_image_write_to_memory(image.get(), &size), g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(data.get());
+    return {bytes, bytes + size};
+}
+
+struct PngRow {
+    const char* name;
+    int bands;
+    bool grey;       // red, green and blue equal in every pixel
+    int storedBands; // what the file holds
+};
+
+class PngEncoding : public ::testing::TestWithParam<PngRow> {};
+
+// Noise rows, rows equal to the one above and smooth gradients, so that rows are written both
+// unfiltered and as differences to the row above.
+TEST_P(PngEncoding, ReadsBackToTheSamePixels)
+{
+    const PngRow row = GetParam();
+    Bitmap image(97, 61, row.bands);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* line = image.data() + static_cast<std::size_t>(y) * image.stride();
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525U + 1013904223U;
+            const auto noise = static_cast<std::uint8_t>(seed >> 24);
+            const auto smooth = static_cast<std::uint8_t>(x * 2 + y);
+            const std::uint8_t value = y % 3 == 0 ? noise : smooth;
+            for (int b = 0; b < row.bands; ++b) {
+                const bool alpha = b == row.bands - 1 && (row.bands == 2 || row.bands == 4);
+                line[x * row.bands + b] = alpha ? static_cast<std::uint8_t>(255 - value)
+                                                : static_cast<std::uint8_t>(row.grey ? value : value + 40 * b);
+            }
+        }
+    }
+    const auto png = encodeImage(image, ImageFormat::png, 0.9);
+    EXPECT_EQ(countImages(png), 1);
+    int bands = 0;
+    const std::vector<std::uint8_t> samples = pngSamples(png, bands);
+    ASSERT_EQ(bands, row.storedBands);
+    ASSERT_EQ(samples.size() * static_cast<std::size_t>(row.bands),
+              image.byteCount() * static_cast<std::size_t>(bands));
+    const std::size_t pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* original = image.data() + i * static_cast<std::size_t>(row.bands);
+        const std::uint8_t* back = samples.data() + i * static_cast<std::size_t>(bands);
+        ASSERT_EQ(back[0], original[0]) << "pixel " << i;
+        if (bands != row.bands) {
+            // Grey stored in one band (two with alpha) for the same picture.
+            ASSERT_EQ(back[bands - 1], original[row.bands - 1]) << "pixel " << i;
+        } else {
+            ASSERT_EQ(std::memcmp(back, original, static_cast<std::size_t>(bands)), 0) << "pixel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PngEncoding,
+                         ::testing::Values(PngRow{"Grey", 1, true, 1}, PngRow{"GreyAlpha", 2, true, 2},
+                                           PngRow{"Colour", 3, false, 3}, PngRow{"ColourAlpha", 4, false, 4},
+                                           PngRow{"GreyHeldAsRgb", 3, true, 1}, PngRow{"GreyHeldAsRgba", 4, true, 2}),
+                         [](const ::testing::TestParamInfo<PngRow>& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace sorvane
