@@ -5,7 +5,8 @@
 
 - kill: each job (PDF pages to PNG, PDF merge, PNG to WebP, MP4 to MP3) is timed once, then
   killed with SIGKILL at N random points of that time. After each kill the inputs are
-  byte-identical and no result stands under a final name; a last job in the same folder runs to
+  byte-identical and no result stands under a final name, unless the kill came after placement:
+  then every result of the job stands whole, never a part of them; a last job in the same folder runs to
   its end and leaves no workspace (".sorvane-*") behind: the killed jobs' workspaces are swept.
 - full: a destination on a small tmpfs that fills up mid-job: the job fails with a failure text,
   and leaves no result and no workspace.
@@ -118,9 +119,11 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
     if code != 0:
         fail(name, f"the timing run failed ({code}): {err.strip()}")
         return
-    for n in set(visible(folder)) - set(names):
+    # What a whole run places: a kill after placement may leave exactly this, never a part of it.
+    expected = {n: digest(os.path.join(folder, n)) for n in set(visible(folder)) - set(names)}
+    for n in expected:
         os.remove(os.path.join(folder, n))
-    killed = finished = 0
+    killed = finished = after_placement = 0
     for _ in range(points):
         process = runner.start(action, inputs)
         time.sleep(rng.uniform(0, length))
@@ -135,7 +138,11 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
         if not inputs_intact(name, folder, sums):
             break
         if process.returncode == -signal.SIGKILL and left:
-            fail(name, f"results under final names after a kill: {sorted(left)}")
+            whole = left == set(expected) and all(digest(os.path.join(folder, n)) == expected[n] for n in left)
+            if whole:
+                after_placement += 1
+            else:
+                fail(name, f"a part of the results, or other bytes, under final names after a kill: {sorted(left)}")
         for n in left:
             os.remove(os.path.join(folder, n))
     stale = len(workspaces(folder))
@@ -145,8 +152,8 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
     if workspaces(folder):
         fail(name, f"workspaces left after the next job: {workspaces(folder)}")
     inputs_intact(name, folder, sums)
-    summary.append(f"kill {name}: {killed} killed at random points within {length:.1f} s, {finished} finished "
-                   f"first; {stale} workspaces left by kills, swept by the next job: "
+    summary.append(f"kill {name}: {killed} killed at random points within {length:.1f} s ({after_placement} after "
+                   f"placing every result whole), {finished} finished first; {stale} workspaces left by kills, swept by the next job: "
                    f"{'yes' if not workspaces(folder) else 'NO'}")
 
 
