@@ -265,7 +265,10 @@ void carryAnnotations(PdfObjectCopier& copier)
     const std::set<int> needed = fieldsToCopy(ctx, copier);
     copier.filterKids(form.nodes, needed);
 
-    for (const auto& [from, to] : copier.pages) {
+    for (const auto& pair : copier.pages) {
+        // Named copies, not structured bindings: clang 14 does not let lambdas capture those.
+        const int from = pair.first;
+        const int to = pair.second;
         int count = 0;
         pdf_obj* annotations = annotationsOf(ctx, source, from, count);
         if (count == 0)

@@ -196,7 +196,10 @@ void carryPageLabels(PdfObjectCopier& copier)
     auto nums = mupdf::empty<pdf_obj>(ctx);
     guarded(ctx, [&](fz_context* c) { nums.reset(pdf_new_array(c, target.doc(), 8)); });
     const PageLabel* previous = nullptr;
-    for (const auto& [index, label] : labels) {
+    for (const auto& labelled : labels) {
+        // Named references, not structured bindings: clang 14 does not let lambdas capture those.
+        const int index = labelled.first;
+        const PageLabel& label = labelled.second;
         // A page continues the previous range when its label is the next one in that range.
         const bool continues = previous != nullptr && previous->style == label.style &&
                                previous->prefix == label.prefix &&

@@ -12,6 +12,7 @@
 #include "core/tools/tool_log.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,11 @@ std::vector<std::uint8_t> collectLog(const SupervisedProcess& child, const ToolL
     const int status = exitStatus(child.waitStatus());
     if (request.acceptedExitCodes.contains(status))
         return bytes;
+    // A tool that ran out of room for its output fails like any other, with words that blame the
+    // file: a full disk is said as the system says it, as a write of our own would be.
+    struct statvfs space {};
+    if (::statvfs(request.workingFolder.c_str(), &space) == 0 && space.f_bavail == 0)
+        throw std::system_error(ENOSPC, std::generic_category());
     throw ConversionFailure::message(LocalToolchain::rejectedExitText(request.tool, status));
 }
 

@@ -158,7 +158,8 @@ std::string fileUrl(const std::filesystem::path& path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string url = "file://";
-    for (unsigned char c : path.string()) {
+    for (char byte : path.string()) {
+        const auto c = static_cast<unsigned char>(byte);
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                     c == '.' || c == '_' || c == '~' || c == '/';
         if (keep) {

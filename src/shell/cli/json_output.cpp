@@ -40,7 +40,9 @@ nlohmann::ordered_json toOrderedJson(const channel::Map& map, std::initializer_l
             json[it->first] = toJson(it->second);
     }
     for (const auto& [key, item] : map) {
-        if (std::find_if(order.begin(), order.end(), [&](const char* k) { return key == k; }) == order.end())
+        // The key by name, not the binding: clang 14 does not let lambdas capture structured bindings.
+        const std::string& name = key;
+        if (std::find_if(order.begin(), order.end(), [&](const char* k) { return name == k; }) == order.end())
             json[key] = toJson(item);
     }
     return json;

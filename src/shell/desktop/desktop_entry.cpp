@@ -66,12 +66,20 @@ std::string desktopExecArgument(std::string_view argument)
     }
     if (quote)
         exec += '"';
-    // The whole value is a desktop-entry string: every backslash is written twice.
+    // The whole value is a desktop-entry string: every backslash is written twice, and line breaks
+    // and tabs as their escapes, so that a name holding a newline cannot end the Exec line early.
     std::string value;
     for (char c : exec) {
-        if (c == '\\')
-            value += '\\';
-        value += c;
+        if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else if (c == '\\')
+            value += "\\\\";
+        else
+            value += c;
     }
     return value;
 }

@@ -54,7 +54,8 @@ std::optional<std::string> localPath(std::string_view uri)
         uri.remove_prefix(slash);
     }
     uri = uri.substr(0, uri.find_first_of("?#"));
-    if (uri.empty() || uri.front() != '/')
+    // A NUL byte ends a path for the system: "/tmp\0/x" would name /tmp.
+    if (uri.empty() || uri.front() != '/' || uri.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::string path;
     for (std::size_t i = 0; i < uri.size(); ++i) {

@@ -23,35 +23,6 @@ using nlohmann::json;
 // How long a connected client may take to send its whole request.
 constexpr int requestTimeoutMs = 5000;
 
-QByteArray frame(const std::string& payload)
-{
-    auto size = static_cast<std::uint32_t>(payload.size());
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(4 + payload.size()));
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(static_cast<char>((size >> shift) & 0xff));
-    out.append(payload.data(), static_cast<qsizetype>(payload.size()));
-    return out;
-}
-
-// The payload of the first whole frame in `buffer`, removed from it; nothing while incomplete.
-// Throws std::length_error for a frame over the limit.
-std::optional<std::string> takeFrame(QByteArray& buffer)
-{
-    if (buffer.size() < 4)
-        return std::nullopt;
-    std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i)
-        size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[i])) << (8 * i);
-    if (size > InstanceChannel::maxMessage)
-        throw std::length_error("message too large");
-    if (buffer.size() < 4 + static_cast<qsizetype>(size))
-        return std::nullopt;
-    std::string payload = buffer.sliced(4, static_cast<qsizetype>(size)).toStdString();
-    buffer.remove(0, 4 + static_cast<qsizetype>(size));
-    return payload;
-}
-
 // A path in a request: JSON text when it is valid UTF-8, otherwise {"bytes": hex digits}, so that
 // a name that is not UTF-8 arrives byte for byte.
 json pathJson(const std::string& path)
@@ -60,7 +31,8 @@ json pathJson(const std::string& path)
         return path;
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char c : path) {
+    for (char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
         hex += digits[c >> 4];
         hex += digits[c & 15];
     }
@@ -116,6 +88,33 @@ std::filesystem::path InstanceChannel::folder()
     if (runtime && *runtime == '/')
         return std::filesystem::path(runtime) / "sorvane";
     return std::filesystem::path("/tmp") / ("sorvane-" + std::to_string(::getuid()));
+}
+
+QByteArray InstanceChannel::frame(const std::string& payload)
+{
+    auto size = static_cast<std::uint32_t>(payload.size());
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(4 + payload.size()));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((size >> shift) & 0xff));
+    out.append(payload.data(), static_cast<qsizetype>(payload.size()));
+    return out;
+}
+
+std::optional<std::string> InstanceChannel::takeFrame(QByteArray& buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[i])) << (8 * i);
+    if (size > maxMessage)
+        throw std::length_error("message too large");
+    if (buffer.size() < 4 + static_cast<qsizetype>(size))
+        return std::nullopt;
+    std::string payload = buffer.sliced(4, static_cast<qsizetype>(size)).toStdString();
+    buffer.remove(0, 4 + static_cast<qsizetype>(size));
+    return payload;
 }
 
 std::string InstanceChannel::encode(const InstanceRequest& request)

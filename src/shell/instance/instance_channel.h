@@ -46,6 +46,12 @@ public:
     static std::filesystem::path folder();
     static std::filesystem::path socketPath() { return folder() / "instance"; }
 
+    // One frame: the payload's length as 32 bits, little-endian, then the payload.
+    static QByteArray frame(const std::string& payload);
+    // The payload of the first whole frame in `buffer`, removed from it; nothing while incomplete.
+    // Throws std::length_error for a frame over maxMessage.
+    static std::optional<std::string> takeFrame(QByteArray& buffer);
+
     static std::string encode(const InstanceRequest& request);
     // Nothing when the text is not a well-formed request.
     static std::optional<InstanceRequest> decode(std::string_view json);

@@ -28,6 +28,9 @@ TEST(UriList, LeavesOutWhatIsNotALocalFile)
     EXPECT_TRUE(filesFromUriList("file://elsewhere.example/a.pdf\nfile:///a%2\nfile:///a%00b\nfile:relative\n"
                                  "smb://host/share/a.pdf\ntrash:///a.pdf\n")
                     .empty());
+    // A raw NUL byte inside a line would cut the path short for the system (here to /tmp).
+    using namespace std::string_literals;
+    EXPECT_EQ(filesFromUriList("file:///tmp\0/a.pdf\nfile:///b.pdf\n"s), std::vector<std::filesystem::path>{"/b.pdf"});
 }
 
 } // namespace

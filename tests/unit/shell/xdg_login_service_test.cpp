@@ -123,8 +123,11 @@ TEST(XdgLoginService, TheDesktopRunsAnExecutableWhosePathNeedsEscaping)
 
 TEST(DesktopEntry, ExecArgumentsRoundTrip)
 {
-    for (std::string path : {"/usr/bin/sorvane", "/opt/my apps/sorvane", "/a/100% \"sure\"/s", "/x/$y/`z`\\w"}) {
+    for (std::string path : {"/usr/bin/sorvane", "/opt/my apps/sorvane", "/a/100% \"sure\"/s", "/x/$y/`z`\\w",
+                             "/line\nbreak/sorvane", "/tab\there\r/sorvane"}) {
         std::string exec = desktopExecArgument(path);
+        // The value stays on its one line of the entry.
+        EXPECT_EQ(exec.find_first_of("\n\r"), std::string::npos) << exec;
         EXPECT_EQ(desktopExecProgram(exec), path) << exec;
     }
     EXPECT_EQ(desktopExecArgument("/usr/bin/sorvane"), "/usr/bin/sorvane");
