@@ -2,7 +2,7 @@
 
 #include "core/engine/conversion_engine.h"
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 
 #include <algorithm>
 

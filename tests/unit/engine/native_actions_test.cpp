@@ -5,7 +5,7 @@
 #include "core/base/internal_error.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bounds, text that stays text, and page numbers counted from 1.
 
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 #include "shell/cli/option_values.h"
 #include "shell/cli/usage_error.h"
 
