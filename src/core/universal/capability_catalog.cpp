@@ -233,7 +233,12 @@ std::vector<FileCapability> capabilitiesOf(std::vector<std::pair<CapabilityRow, 
 OptionField CapabilityCatalog::field(std::string key, std::string label, channel::Value defaultValue, std::string type,
                                      std::optional<double> minimum, std::optional<double> maximum)
 {
-    return OptionField{std::move(key), std::move(label), std::move(defaultValue), std::move(type), minimum, maximum};
+    return OptionField{.key = std::move(key),
+                       .kind = optionKindOfWireType(type),
+                       .label = std::move(label),
+                       .defaultValue = std::move(defaultValue),
+                       .minimum = minimum,
+                       .maximum = maximum};
 }
 
 std::filesystem::path CapabilityCatalog::applicationsFolder()

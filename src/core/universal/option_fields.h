@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/image_limits.h"
-#include "core/files/file_capability.h"
+#include "core/files/option_field.h"
 
 // The option fields of the catalog's capabilities: the label and default the screen shows and the
 // bounds the engine enforces. The rows offer them and the operations read their options through
@@ -12,32 +12,131 @@ namespace sorvane::universal::fields {
 // The longest time any media option may name, one day in seconds.
 inline constexpr double maxSeconds = 86400;
 
-inline const OptionField formatQuality{"quality", "Quality (0.1–1)", 0.9, "number", 0.1, 1};
-inline const OptionField ocr{"ocr", "OCR scanned pages", true, "bool"};
-inline const OptionField compressQuality{"quality", "Quality (0.1–1)", 0.75, "number", 0.1, 1};
+inline const OptionField formatQuality{.key = "quality",
+                                       .kind = OptionKind::number,
+                                       .label = "Quality (0.1–1)",
+                                       .defaultValue = 0.9,
+                                       .minimum = 0.1,
+                                       .maximum = 1};
+inline const OptionField ocr{.key = "ocr",
+                             .kind = OptionKind::boolean,
+                             .label = "OCR scanned pages",
+                             .defaultValue = true};
+inline const OptionField compressQuality{.key = "quality",
+                                         .kind = OptionKind::number,
+                                         .label = "Quality (0.1–1)",
+                                         .defaultValue = 0.75,
+                                         .minimum = 0.1,
+                                         .maximum = 1};
 
 // The rectangle of crop and redact; a video frame's side must be at least 2 pixels for its encoder.
-inline const OptionField imageX{"x", "Left (pixels)", 0, "number", 0, maxImageSide};
-inline const OptionField imageY{"y", "Top (pixels)", 0, "number", 0, maxImageSide};
-inline const OptionField imageWidth{"width", "Width (pixels)", 100, "number", 1, maxImageSide};
-inline const OptionField imageHeight{"height", "Height (pixels)", 100, "number", 1, maxImageSide};
+inline const OptionField imageX{.key = "x",
+                                .kind = OptionKind::number,
+                                .label = "Left (pixels)",
+                                .defaultValue = 0,
+                                .minimum = 0,
+                                .maximum = maxImageSide};
+inline const OptionField imageY{.key = "y",
+                                .kind = OptionKind::number,
+                                .label = "Top (pixels)",
+                                .defaultValue = 0,
+                                .minimum = 0,
+                                .maximum = maxImageSide};
+inline const OptionField imageWidth{.key = "width",
+                                    .kind = OptionKind::number,
+                                    .label = "Width (pixels)",
+                                    .defaultValue = 100,
+                                    .minimum = 1,
+                                    .maximum = maxImageSide};
+inline const OptionField imageHeight{.key = "height",
+                                     .kind = OptionKind::number,
+                                     .label = "Height (pixels)",
+                                     .defaultValue = 100,
+                                     .minimum = 1,
+                                     .maximum = maxImageSide};
 inline const OptionField videoX = imageX;
 inline const OptionField videoY = imageY;
-inline const OptionField videoWidth{"width", "Width (pixels)", 100, "number", 2, maxImageSide};
-inline const OptionField videoHeight{"height", "Height (pixels)", 100, "number", 2, maxImageSide};
+inline const OptionField videoWidth{.key = "width",
+                                    .kind = OptionKind::number,
+                                    .label = "Width (pixels)",
+                                    .defaultValue = 100,
+                                    .minimum = 2,
+                                    .maximum = maxImageSide};
+inline const OptionField videoHeight{.key = "height",
+                                     .kind = OptionKind::number,
+                                     .label = "Height (pixels)",
+                                     .defaultValue = 100,
+                                     .minimum = 2,
+                                     .maximum = maxImageSide};
 
-inline const OptionField start{"start", "Start (seconds)", 0, "number", 0, maxSeconds};
-inline const OptionField end{"end", "End (seconds)", 5, "number", 0.01, maxSeconds};
-inline const OptionField snapshotTime{"start", "Time (seconds)", 0, "number", 0, maxSeconds};
-inline const OptionField speed{"speed", "Playback speed (0.25–4)", 1.5, "number", 0.25, 4};
-inline const OptionField segmentSeconds{"seconds", "Segment length (seconds)", 30, "number", 0.1, maxSeconds};
-inline const OptionField channels{"channels", "Channels (1 or 2)", 1, "number", 1, 2};
+inline const OptionField start{.key = "start",
+                               .kind = OptionKind::number,
+                               .label = "Start (seconds)",
+                               .defaultValue = 0,
+                               .minimum = 0,
+                               .maximum = maxSeconds};
+inline const OptionField end{.key = "end",
+                             .kind = OptionKind::number,
+                             .label = "End (seconds)",
+                             .defaultValue = 5,
+                             .minimum = 0.01,
+                             .maximum = maxSeconds};
+inline const OptionField snapshotTime{.key = "start",
+                                      .kind = OptionKind::number,
+                                      .label = "Time (seconds)",
+                                      .defaultValue = 0,
+                                      .minimum = 0,
+                                      .maximum = maxSeconds};
+inline const OptionField speed{.key = "speed",
+                               .kind = OptionKind::number,
+                               .label = "Playback speed (0.25–4)",
+                               .defaultValue = 1.5,
+                               .minimum = 0.25,
+                               .maximum = 4};
+inline const OptionField segmentSeconds{.key = "seconds",
+                                        .kind = OptionKind::number,
+                                        .label = "Segment length (seconds)",
+                                        .defaultValue = 30,
+                                        .minimum = 0.1,
+                                        .maximum = maxSeconds};
+inline const OptionField channels{.key = "channels",
+                                  .kind = OptionKind::number,
+                                  .label = "Channels (1 or 2)",
+                                  .defaultValue = 1,
+                                  .minimum = 1,
+                                  .maximum = 2};
 
-inline const OptionField color{"color", "Color (#RRGGBB)", "#FFFFFF", "text"};
-inline const OptionField annotation{"text", "Annotation", "Note", "text"};
-inline const OptionField annotateX{"x", "Left (pixels)", 20, "number", 0, maxImageSide};
-inline const OptionField annotateY{"y", "Top (pixels)", 20, "number", 0, maxImageSide};
-inline const OptionField maxDimension{"maxDimension", "Maximum dimension (pixels)", 1600, "number", 16, maxImageSide};
-inline const OptionField rotation{"rotation", "Rotation (0, 90, 180, 270)", 0, "number", 0, maxImageSide};
+inline const OptionField color{.key = "color",
+                               .kind = OptionKind::text,
+                               .label = "Color (#RRGGBB)",
+                               .defaultValue = "#FFFFFF"};
+inline const OptionField annotation{.key = "text",
+                                    .kind = OptionKind::text,
+                                    .label = "Annotation",
+                                    .defaultValue = "Note"};
+inline const OptionField annotateX{.key = "x",
+                                   .kind = OptionKind::number,
+                                   .label = "Left (pixels)",
+                                   .defaultValue = 20,
+                                   .minimum = 0,
+                                   .maximum = maxImageSide};
+inline const OptionField annotateY{.key = "y",
+                                   .kind = OptionKind::number,
+                                   .label = "Top (pixels)",
+                                   .defaultValue = 20,
+                                   .minimum = 0,
+                                   .maximum = maxImageSide};
+inline const OptionField maxDimension{.key = "maxDimension",
+                                      .kind = OptionKind::number,
+                                      .label = "Maximum dimension (pixels)",
+                                      .defaultValue = 1600,
+                                      .minimum = 16,
+                                      .maximum = maxImageSide};
+inline const OptionField rotation{.key = "rotation",
+                                  .kind = OptionKind::number,
+                                  .label = "Rotation (0, 90, 180, 270)",
+                                  .defaultValue = 0,
+                                  .minimum = 0,
+                                  .maximum = maxImageSide};
 
 } // namespace sorvane::universal::fields

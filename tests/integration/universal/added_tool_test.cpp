@@ -15,7 +15,12 @@
 namespace sorvane::universal_testing {
 namespace {
 
-const OptionField timesField{"times", "Repetitions (1–3)", 2, "number", 1, 3};
+const OptionField timesField{.key = "times",
+                             .kind = OptionKind::number,
+                             .label = "Repetitions (1–3)",
+                             .defaultValue = 2,
+                             .minimum = 1,
+                             .maximum = 3};
 
 // The new tool's route: the subtitle's text, upper-cased and repeated.
 std::vector<fs::path> shout(const universal::CapabilityJob& job)

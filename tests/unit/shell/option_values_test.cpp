@@ -16,20 +16,20 @@ namespace sorvane {
 namespace {
 
 // The option fields of a catalog conversion of an image and of a PDF, as the catalog declares them.
-std::vector<ActionField> catalogFields()
+std::vector<OptionField> catalogFields()
 {
-    return fieldsOf(std::vector<OptionField>{
+    return std::vector<OptionField>{
         CapabilityCatalog::formats({FileInfo{"/tmp/a.png", "image", ""}}).front().fields.front(),
         CapabilityCatalog::formats({FileInfo{"/tmp/a.pdf", "pdf", ""}}).front().fields.front(),
         CapabilityCatalog::field("color", "Color (#RRGGBB)", "#FFFFFF", "text"),
-    });
+    };
 }
 
-std::vector<ActionField> fieldsFor(const std::string& action)
+std::vector<OptionField> fieldsFor(const std::string& action)
 {
     if (action == "catalog")
         return catalogFields();
-    return fieldsOf(*findNativeAction(action));
+    return findNativeAction(action)->options;
 }
 
 struct OptionRow {

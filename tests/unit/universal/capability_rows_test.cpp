@@ -105,18 +105,18 @@ TEST(CapabilityRows, EveryFieldsDefaultLiesWithinItsBoundsAndHasItsType)
         for (const OptionField& field : row.fields) {
             const std::string where = row.id + " " + field.key;
             EXPECT_FALSE(field.label.empty()) << where;
-            if (field.type == "number") {
+            if (field.kind == OptionKind::number) {
                 ASSERT_TRUE(field.defaultValue.isInt() || field.defaultValue.isDouble()) << where;
                 const double value = field.defaultValue.isInt() ? static_cast<double>(field.defaultValue.asInt())
                                                                 : field.defaultValue.asDouble();
                 ASSERT_TRUE(field.minimum && field.maximum) << where << ": the engine bounds every number";
                 EXPECT_LE(*field.minimum, value) << where;
                 EXPECT_GE(*field.maximum, value) << where;
-            } else if (field.type == "bool") {
+            } else if (field.kind == OptionKind::boolean) {
                 EXPECT_TRUE(field.defaultValue.isBool()) << where;
                 EXPECT_FALSE(field.minimum || field.maximum) << where;
             } else {
-                EXPECT_EQ(field.type, "text") << where;
+                EXPECT_EQ(field.kind, OptionKind::text) << where;
                 EXPECT_TRUE(field.defaultValue.isText()) << where;
                 EXPECT_FALSE(field.minimum || field.maximum) << where;
             }
