@@ -6,6 +6,7 @@
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
+#include "channel/bridge_protocol.h"
 #include "channel/path_value.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@ namespace sorvane::app {
 using channel::List;
 using channel::Map;
 using channel::Value;
+namespace method = channel::bridge::method;
 
 namespace {
 
@@ -89,7 +91,7 @@ void PaletteController::next()
         stage_ = PaletteStage::finished;
         notifyListeners();
         if (openAfter_ && !outputs().empty())
-            outputAction("open");
+            outputAction(method::open);
         return;
     }
     queued->status = JobStatus::running;
@@ -106,7 +108,7 @@ void PaletteController::next()
     };
     notifyListeners();
     QPointer<PaletteController> self(this);
-    bridge_.call("startJob", std::move(arguments), [self, jobId](CallOutcome outcome) {
+    bridge_.call(method::startJob, std::move(arguments), [self, jobId](CallOutcome outcome) {
         // The host answers at once and reports the job itself through events.
         if (self && outcome.failed())
             self->startJobFailed(jobId, outcome.error());
@@ -133,7 +135,7 @@ void PaletteController::cancel()
             job.status = JobStatus::cancelled;
     notifyListeners();
     // The host stops the running job and reports it as cancelled, which ends the queue.
-    safely("cancelJob", std::nullopt);
+    safely(method::cancelJob, std::nullopt);
 }
 
 bool PaletteController::canReturnToOptions() const
@@ -152,7 +154,7 @@ void PaletteController::returnToOptions()
     notifyListeners();
 }
 
-void PaletteController::outputAction(const std::string& kind)
+void PaletteController::outputAction(std::string_view kind)
 {
     List paths;
     for (auto& path : outputs())
