@@ -118,7 +118,7 @@ CompletionSource completionSource()
             source.actions.push_back({action.id, description, {}});
             same = source.actions.end() - 1;
         }
-        for (const ActionField& field : action.fields)
+        for (const OptionField& field : action.fields)
             if (std::find(same->keys.begin(), same->keys.end(), field.key) == same->keys.end())
                 same->keys.push_back(field.key);
     }

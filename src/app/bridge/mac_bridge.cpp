@@ -12,8 +12,9 @@ using channel::Value;
 
 MacBridge::MacBridge(channel::BinaryMessenger& messenger) : channel_(messenger, channelName) {}
 
-void MacBridge::call(const std::string& method, std::optional<Map> arguments, Completion done)
+void MacBridge::call(std::string_view methodName, std::optional<Map> arguments, Completion done)
 {
+    const std::string method(methodName);
     Value args = arguments ? Value(std::move(*arguments)) : Value();
     channel::MethodChannel::ResultCallback onResult;
     if (done) {
@@ -42,7 +43,7 @@ void MacBridge::listen(EventHandler handler)
         // Answer first: the host asks for no reply, and a handler that fails must not leave the
         // call unanswered.
         reply.success();
-        if (call.method != "event" || !call.arguments.isMap())
+        if (call.method != channel::bridge::eventMethod || !call.arguments.isMap())
             return;
         const Value& version = call.arguments["version"];
         if (!version.isInt() || version.asInt() != protocolVersion)
@@ -53,7 +54,7 @@ void MacBridge::listen(EventHandler handler)
 
 void MacBridge::thumbnail(const std::string& path, std::int64_t index, double scale, Completion done)
 {
-    call("thumbnail", Map{{"path", path}, {"index", index}, {"scale", scale}}, std::move(done));
+    call(channel::bridge::method::thumbnail, Map{{"path", path}, {"index", index}, {"scale", scale}}, std::move(done));
 }
 
 } // namespace sorvane::app

@@ -2,6 +2,7 @@
 
 #include "app/bridge/call_outcome.h"
 #include "channel/binary_messenger.h"
+#include "channel/bridge_protocol.h"
 #include "channel/method_channel.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace sorvane::app {
 // sends calls, turns replies into outcomes and passes the host's events on.
 class MacBridge {
 public:
-    static constexpr const char* channelName = "app.sorvane/bridge.v1";
-    static constexpr std::int64_t protocolVersion = 1;
+    static constexpr const char* channelName = channel::bridge::channelName;
+    static constexpr std::int64_t protocolVersion = channel::bridge::protocolVersion;
 
     using Completion = std::function<void(CallOutcome)>;
     using EventHandler = std::function<void(channel::Map event)>;
@@ -28,7 +29,7 @@ public:
     // Calls a method with an optional argument map. The completion (may be empty) receives the
     // reply, a MethodCallError for an error reply, or a MethodMissingError when the host does
     // not implement the method.
-    void call(const std::string& method, std::optional<channel::Map> arguments = std::nullopt, Completion done = {});
+    void call(std::string_view method, std::optional<channel::Map> arguments = std::nullopt, Completion done = {});
 
     // Installs the receiver of the host's events: only "event" calls whose argument is a map
     // with "version" 1 reach it. Every incoming call is answered with null.

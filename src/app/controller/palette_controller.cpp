@@ -6,6 +6,7 @@
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
+#include "channel/bridge_protocol.h"
 
 #include <QPointer>
 
@@ -16,6 +17,8 @@ namespace sorvane::app {
 using channel::List;
 using channel::Map;
 using channel::Value;
+namespace method = channel::bridge::method;
+namespace event = channel::bridge::event;
 
 namespace {
 
@@ -93,7 +96,7 @@ std::vector<FileCapability> PaletteController::catalog() const
     return registry::filterCatalog(showingFormats_ ? formats_ : tools_, query_);
 }
 
-void PaletteController::safely(const std::string& method, std::optional<Map> arguments,
+void PaletteController::safely(std::string_view method, std::optional<Map> arguments,
                                std::function<void(const Value& reply)> onReply)
 {
     QPointer<PaletteController> self(this);
@@ -118,7 +121,7 @@ void PaletteController::showFailure(std::exception_ptr error)
 
 void PaletteController::initialize()
 {
-    safely("ready", std::nullopt, [this](const Value& reply) {
+    safely(method::ready, std::nullopt, [this](const Value& reply) {
         const Value& version = reply["version"];
         if (!version.isInt() || version.asInt() != MacBridge::protocolVersion)
             throw MethodCallError("version", versionMessage);
@@ -161,18 +164,18 @@ void PaletteController::handleEvent(const Map& event)
     if (!type.isText())
         return;
     const std::string& name = type.asText();
-    if (name == "settingsClosed") {
+    if (name == event::settingsClosed) {
         home();
-    } else if (name == "selectionResolved") {
+    } else if (name == event::selectionResolved) {
         if (!busy())
             applySelection(payload);
-    } else if (name == "openPalette") {
+    } else if (name == event::openPalette) {
         reduceMotion_ = reading::isTrue(payload, "reduceMotion");
-    } else if (name == "permissionStateChanged") {
+    } else if (name == event::permissionStateChanged) {
         settings_ = event;
-    } else if (name == "jobProgress") {
+    } else if (name == event::jobProgress) {
         applyProgress(event);
-    } else if (name == "jobCompleted") {
+    } else if (name == event::jobCompleted) {
         applyCompletion(event);
     }
 }
@@ -189,22 +192,22 @@ void PaletteController::home()
 
 void PaletteController::hide()
 {
-    safely("hide", std::nullopt);
+    safely(method::hide, std::nullopt);
 }
 
 void PaletteController::chooseFiles()
 {
-    safely("chooseFiles", std::nullopt);
+    safely(method::chooseFiles, std::nullopt);
 }
 
 void PaletteController::openPermission(const std::string& section)
 {
-    safely("openPermission", Map{{"section", section}});
+    safely(method::openPermission, Map{{"section", section}});
 }
 
 void PaletteController::chooseFolder()
 {
-    safely("chooseFolder", std::nullopt, [this](const Value& reply) {
+    safely(method::chooseFolder, std::nullopt, [this](const Value& reply) {
         // Null means the user cancelled, which restores "beside each original".
         if (reply.isNull())
             destination_.reset();
@@ -217,7 +220,7 @@ void PaletteController::chooseFolder()
 
 void PaletteController::showSettings()
 {
-    safely("settings", std::nullopt, [this](const Value& reply) {
+    safely(method::settings, std::nullopt, [this](const Value& reply) {
         settings_ = reading::mapOrEmpty(reply, "settings");
         stage_ = PaletteStage::settings;
     });
@@ -303,7 +306,7 @@ void PaletteController::setOpenAfter(bool value)
     notifyListeners();
 }
 
-void PaletteController::updateSetting(const std::string& method, std::optional<Map> arguments)
+void PaletteController::updateSetting(std::string_view method, std::optional<Map> arguments)
 {
     safely(method, std::move(arguments), [this](const Value& reply) {
         Map map = reading::mapOrEmpty(reply, "settings reply");
@@ -353,7 +356,8 @@ void PaletteController::notifyListeners()
     if (key != lastPresentation_) {
         lastPresentation_ = key;
         // Not awaited: the host sizes the window from it, and a failure changes nothing here.
-        bridge_.call("presentation", Map{{"stage", stageName}, {"hasFiles", hasFiles}, {"actionCount", actionCount}});
+        bridge_.call(method::presentation,
+                     Map{{"stage", stageName}, {"hasFiles", hasFiles}, {"actionCount", actionCount}});
     }
     Q_EMIT changed();
 }

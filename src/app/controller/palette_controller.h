@@ -90,11 +90,11 @@ public:
     // again with every value kept, so that the user corrects one and starts again.
     bool canReturnToOptions() const;
     void returnToOptions();
-    void outputAction(const std::string& kind);
+    void outputAction(std::string_view kind);
     // Moves the finished jobs' results to the desktop's trash (each only while unchanged since it
     // was placed) and says what was moved and what was left.
     void moveResultsToTrash();
-    void updateSetting(const std::string& method, std::optional<channel::Map> arguments);
+    void updateSetting(std::string_view method, std::optional<channel::Map> arguments);
     // Opens the desktop's settings for a permission ("Automation", "InputMonitoring",
     // "Accessibility"), guarded.
     void openPermission(const std::string& section);
@@ -109,7 +109,7 @@ Q_SIGNALS:
 private:
     // Calls a host method inside the guard: a failure becomes the message line, and the guard
     // always ends with a notification. onReply runs with the reply value and may throw.
-    void safely(const std::string& method, std::optional<channel::Map> arguments,
+    void safely(std::string_view method, std::optional<channel::Map> arguments,
                 std::function<void(const channel::Value& reply)> onReply = {});
     void showFailure(std::exception_ptr error);
 

@@ -7,6 +7,7 @@
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
 #include "app/texts/ui_texts.h"
+#include "channel/bridge_protocol.h"
 #include "channel/path_value.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ namespace sorvane::app {
 using channel::List;
 using channel::Map;
 using channel::Value;
+namespace method = channel::bridge::method;
 
 namespace {
 
@@ -94,7 +96,7 @@ void PaletteController::next()
         stage_ = PaletteStage::finished;
         notifyListeners();
         if (openAfter_ && !outputs().empty())
-            outputAction("open");
+            outputAction(method::open);
         return;
     }
     queued->status = JobStatus::running;
@@ -111,7 +113,7 @@ void PaletteController::next()
     };
     notifyListeners();
     QPointer<PaletteController> self(this);
-    bridge_.call("startJob", std::move(arguments), [self, jobId](CallOutcome outcome) {
+    bridge_.call(method::startJob, std::move(arguments), [self, jobId](CallOutcome outcome) {
         // The host answers at once and reports the job itself through events.
         if (self && outcome.failed())
             self->startJobFailed(jobId, outcome.error());
@@ -138,7 +140,7 @@ void PaletteController::cancel()
             job.status = JobStatus::cancelled;
     notifyListeners();
     // The host stops the running job and reports it as cancelled, which ends the queue.
-    safely("cancelJob", std::nullopt);
+    safely(method::cancelJob, std::nullopt);
 }
 
 bool PaletteController::canReturnToOptions() const
@@ -157,7 +159,7 @@ void PaletteController::returnToOptions()
     notifyListeners();
 }
 
-void PaletteController::outputAction(const std::string& kind)
+void PaletteController::outputAction(std::string_view kind)
 {
     List paths;
     for (auto& path : outputs())
@@ -186,7 +188,7 @@ void PaletteController::moveResultsToTrash()
     for (const auto& job : jobs_)
         if (!job.outputs.empty())
             ids.push_back(job.id);
-    safely("trashResults", Map{{"ids", std::move(ids)}}, [this](const Value& reply) {
+    safely(method::trashResults, Map{{"ids", std::move(ids)}}, [this](const Value& reply) {
         const std::int64_t moved = reading::requireInt(reply, "moved");
         std::set<std::string> left;
         for (const char* key : {"changed", "failed"})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channel/bridge_protocol.h"
+
 #include <string_view>
 
 namespace sorvane::app {
@@ -11,21 +13,21 @@ constexpr std::string_view paletteStageName(PaletteStage stage)
 {
     switch (stage) {
     case PaletteStage::home:
-        return "home";
+        return channel::bridge::stage::home;
     case PaletteStage::catalog:
-        return "catalog";
+        return channel::bridge::stage::catalog;
     case PaletteStage::detail:
-        return "detail";
+        return channel::bridge::stage::detail;
     case PaletteStage::editor:
-        return "editor";
+        return channel::bridge::stage::editor;
     case PaletteStage::working:
-        return "working";
+        return channel::bridge::stage::working;
     case PaletteStage::finished:
-        return "finished";
+        return channel::bridge::stage::finished;
     case PaletteStage::settings:
-        return "settings";
+        return channel::bridge::stage::settings;
     }
-    return "home";
+    return channel::bridge::stage::home;
 }
 
 } // namespace sorvane::app

@@ -7,6 +7,7 @@
 #include "app/widgets/palette_button.h"
 #include "app/widgets/screen_parts.h"
 #include "app/widgets/text_role.h"
+#include "channel/bridge_protocol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,17 +190,19 @@ void JobsScreen::rebuildButtons()
             auto* reveal =
                 new PaletteButton(Variant::filled, texts::q(texts::showInFolder), buttonBox_, Glyph::folderOpen);
             reveal->setObjectName(QStringLiteral("jobs-reveal"));
-            connect(reveal, &QAbstractButton::clicked, this, [this] { controller_.outputAction("reveal"); });
+            connect(reveal, &QAbstractButton::clicked, this,
+                    [this] { controller_.outputAction(channel::bridge::method::reveal); });
             column->addWidget(reveal);
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
             auto* open = new PaletteButton(Variant::outlined, texts::q(texts::open), buttonBox_);
             open->setObjectName(QStringLiteral("jobs-open"));
-            connect(open, &QAbstractButton::clicked, this, [this] { controller_.outputAction("open"); });
+            connect(open, &QAbstractButton::clicked, this,
+                    [this] { controller_.outputAction(channel::bridge::method::open); });
             auto* copy = new PaletteButton(Variant::outlined, texts::q(texts::copyPaths), buttonBox_);
             copy->setObjectName(QStringLiteral("jobs-copy"));
             connect(copy, &QAbstractButton::clicked, this, [this, copy] {
-                controller_.outputAction("copyPath");
+                controller_.outputAction(channel::bridge::method::copyPath);
                 // The button says it copied for a moment, as nothing else on screen changes.
                 copy->setText(texts::q(texts::pathsCopied));
                 copy->setAccessibleName(copy->text());

@@ -1,4 +1,5 @@
 #include "app/settings/settings_view.h"
+#include "channel/bridge_protocol.h"
 
 #include "app/controller/palette_controller.h"
 #include "app/settings/settings_values.h"
@@ -59,7 +60,7 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
     loginRow->addWidget(login_);
     connect(login_, &QAbstractButton::clicked, this, [this] {
         const bool enabled = text(controller_.settings(), "loginStatus", "") == "enabled";
-        controller_.updateSetting("setLogin", channel::Map{{"enabled", !enabled}});
+        controller_.updateSetting(channel::bridge::method::setLogin, channel::Map{{"enabled", !enabled}});
     });
     loginStatus_ = smallText({}, content, "settings-login-status");
     column->addWidget(loginStatus_);
@@ -76,7 +77,8 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
         {QStringLiteral("C"), QStringLiteral("X"), QStringLiteral("V"), QStringLiteral("F"), QStringLiteral("K")});
     shortcutRow->addWidget(shortcut_, 0, Qt::AlignVCenter);
     connect(shortcut_, &QComboBox::activated, this, [this](int index) {
-        controller_.updateSetting("setShortcut", channel::Map{{"key", shortcut_->itemText(index).toStdString()}});
+        controller_.updateSetting(channel::bridge::method::setShortcut,
+                                  channel::Map{{"key", shortcut_->itemText(index).toStdString()}});
     });
     shortcutStatus_ = smallText({}, content, "settings-shortcut-status");
     column->addWidget(shortcutStatus_);
@@ -84,7 +86,7 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
         makeSwitchRow(texts::q(texts::gestureTitle), texts::q(texts::gestureSubtitle), gesture_, content));
     gesture_->setObjectName(QStringLiteral("settings-gesture"));
     connect(gesture_, &QAbstractButton::clicked, this, [this](bool on) {
-        controller_.updateSetting("setGesture", channel::Map{{"enabled", on}});
+        controller_.updateSetting(channel::bridge::method::setGesture, channel::Map{{"enabled", on}});
     });
     gestureStatus_ = smallText({}, content, "settings-gesture-status");
     column->addWidget(gestureStatus_);
@@ -94,7 +96,7 @@ SettingsView::SettingsView(PaletteController& controller, QWidget* parent) : Sta
     anchoring_ = new PaletteButton(Variant::text, QString(), content);
     anchoring_->setObjectName(QStringLiteral("settings-anchoring"));
     connect(anchoring_, &QAbstractButton::clicked, this,
-            [this] { controller_.updateSetting("requestFileAnchoring", std::nullopt); });
+            [this] { controller_.updateSetting(channel::bridge::method::requestFileAnchoring, std::nullopt); });
     column->addWidget(anchoring_, 0, Qt::AlignLeft);
 
     column->addWidget(makeSectionHeading(texts::q(texts::permissions), content));

@@ -5,9 +5,9 @@
 
 namespace sorvane {
 
-const ActionOption& EngineJob::declared(std::string_view key, OptionKind kind) const
+const OptionField& EngineJob::declared(std::string_view key, OptionKind kind) const
 {
-    const ActionOption* option = action.option(key);
+    const OptionField* option = action.option(key);
     internalErrorIf(option == nullptr, action.id + " reads the undeclared option " + std::string(key));
     internalErrorIf(option->kind != kind, action.id + " reads its option " + std::string(key) + " as another kind");
     return *option;
@@ -15,19 +15,19 @@ const ActionOption& EngineJob::declared(std::string_view key, OptionKind kind) c
 
 std::string EngineJob::text(std::string_view key) const
 {
-    const ActionOption& option = declared(key, OptionKind::text);
+    const OptionField& option = declared(key, OptionKind::text);
     return optionText(options, key).value_or(option.defaultValue.asText());
 }
 
 double EngineJob::number(std::string_view key) const
 {
-    const ActionOption& option = declared(key, OptionKind::number);
+    const OptionField& option = declared(key, OptionKind::number);
     return optionReal(options, key).value_or(option.defaultValue.asDouble());
 }
 
 std::int64_t EngineJob::integer(std::string_view key) const
 {
-    const ActionOption& option = declared(key, OptionKind::integer);
+    const OptionField& option = declared(key, OptionKind::integer);
     return optionInteger(options, key).value_or(option.defaultValue.asInt());
 }
 

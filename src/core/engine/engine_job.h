@@ -47,7 +47,7 @@ struct EngineJob {
     std::vector<std::pair<std::string, std::int64_t>> pageRotations(std::string_view key) const;
 
 private:
-    const ActionOption& declared(std::string_view key, OptionKind kind) const;
+    const OptionField& declared(std::string_view key, OptionKind kind) const;
 };
 
 // The file name of an input without its extension ("Relatório.final" for Relatório.final.pdf).

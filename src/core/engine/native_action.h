@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/action_option.h"
+#include "core/files/option_field.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,13 +30,13 @@ struct NativeAction {
     bool singleInput = false;
     // The most pages (PDF inputs) or files (image inputs) one job may hold.
     std::int64_t workLimit = 0;
-    std::vector<ActionOption> options{};
+    std::vector<OptionField> options{};
     // Runs before the output folder is examined; nullptr for none.
     Check check = nullptr;
     Handler run = nullptr;
 
     // The declared option with this key, or nullptr.
-    const ActionOption* option(std::string_view key) const;
+    const OptionField* option(std::string_view key) const;
 };
 
 // The file kind ("pdf", "image") of an input kind.

@@ -14,18 +14,18 @@ namespace sorvane {
 
 namespace {
 
-ActionOption pageRange(std::string label)
+OptionField pageRange(std::string label)
 {
     return {.key = "range", .kind = OptionKind::text, .label = std::move(label), .defaultValue = ""};
 }
 
 // Every PDF action but split_pdf and edit_pdf checks the range and still works on every page.
-ActionOption checkedPageRange()
+OptionField checkedPageRange()
 {
     return pageRange("Page range, checked; every page is used");
 }
 
-ActionOption quality()
+OptionField quality()
 {
     return {.key = "quality",
             .kind = OptionKind::number,
@@ -118,31 +118,14 @@ const std::vector<NativeAction>& table()
 
 } // namespace
 
-std::string_view optionKindName(OptionKind kind)
-{
-    switch (kind) {
-    case OptionKind::integer:
-        return "integer";
-    case OptionKind::number:
-        return "number";
-    case OptionKind::text:
-        return "text";
-    case OptionKind::pageList:
-        return "page list";
-    case OptionKind::pageRotations:
-        return "page rotations";
-    }
-    return "text";
-}
-
 std::string_view inputKindName(InputKind kind)
 {
     return kind == InputKind::pdf ? "pdf" : "image";
 }
 
-const ActionOption* NativeAction::option(std::string_view key) const
+const OptionField* NativeAction::option(std::string_view key) const
 {
-    auto found = std::find_if(options.begin(), options.end(), [&](const ActionOption& o) { return o.key == key; });
+    auto found = std::find_if(options.begin(), options.end(), [&](const OptionField& o) { return o.key == key; });
     return found == options.end() ? nullptr : &*found;
 }
 

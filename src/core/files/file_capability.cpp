@@ -2,16 +2,6 @@
 
 namespace sorvane {
 
-channel::Map OptionField::json() const
-{
-    return {
-        {"key", key},
-        {"label", label},
-        {"default", defaultValue},
-        {"type", type},
-    };
-}
-
 channel::Map FileCapability::json() const
 {
     channel::List fieldMaps;

@@ -35,12 +35,19 @@ struct Conversion {
     CancellationToken& token;
 };
 
-// One row of the routing table: the kinds it serves, whether it fits, and what it does. Rows are
-// tried in order.
+// What decides the route: the file's lower-cased extension and the target.
+struct RouteKey {
+    std::string_view extension;
+    std::string_view target;
+};
+
+// One row of the routing table: the kinds it serves, whether it fits, what it does and the local
+// tools it needs (the catalog's requirement reads them). Rows are tried in order.
 struct Route {
     std::vector<std::string_view> kinds;
-    bool (*fits)(const Conversion&);
+    bool (*fits)(const RouteKey&);
     Paths (*run)(const Conversion&);
+    std::vector<std::string_view> tools{};
 };
 
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set)
@@ -48,9 +55,21 @@ bool isOneOf(std::string_view value, std::initializer_list<std::string_view> set
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool always(const Conversion&)
+bool always(const RouteKey&)
 {
     return true;
+}
+
+// Sources whose text is read without pandoc (rtfd is a package folder of RTF).
+bool isPlainSource(const RouteKey& k)
+{
+    return isOneOf(k.extension, {"txt", "md", "rtf", "rtfd", "textclipping"});
+}
+
+// Targets written without pandoc.
+bool isPlainTarget(const RouteKey& k)
+{
+    return isOneOf(k.target, {"txt", "md", "rtf", "html"});
 }
 
 // One of the native PDF or image actions on one file, staged and named in the route's workspace.
@@ -160,9 +179,9 @@ Paths archiveConversion(const Conversion& c)
     return {c.output};
 }
 
-bool isDelimitedTable(const Conversion& c)
+bool isDelimitedTable(const RouteKey& k)
 {
-    return isOneOf(c.extension, {"csv", "tsv"}) && isOneOf(c.target, {"csv", "tsv", "xlsx"});
+    return isOneOf(k.extension, {"csv", "tsv"}) && isOneOf(k.target, {"csv", "tsv", "xlsx"});
 }
 
 Paths delimitedConversion(const Conversion& c)
@@ -175,13 +194,13 @@ Paths delimitedConversion(const Conversion& c)
     return {c.output};
 }
 
-bool isNumbers(const Conversion& c)
+bool isNumbers(const RouteKey& k)
 {
-    return c.extension == "numbers";
+    return k.extension == "numbers";
 }
-bool isPages(const Conversion& c)
+bool isPages(const RouteKey& k)
 {
-    return c.extension == "pages";
+    return k.extension == "pages";
 }
 
 Paths appleOfficeConversion(const Conversion& c)
@@ -218,9 +237,9 @@ Paths pagesConversion(const Conversion& c)
     return convert(FileInfo{docx, "document", "DOCX"}, c.target, c.workspace, c.options, c.token);
 }
 
-bool isRenderedTarget(const Conversion& c)
+bool isRenderedTarget(const RouteKey& k)
 {
-    return isOneOf(c.target, {"pdf", "png", "jpg"});
+    return isOneOf(k.target, {"pdf", "png", "jpg"});
 }
 
 // Office documents go through the office engine when it is installed; plain texts, and every
@@ -238,9 +257,9 @@ Paths documentRendering(const Conversion& c)
     return native(pageAction(c.target), pdf, c);
 }
 
-bool isRichOrClipping(const Conversion& c)
+bool isRichOrClipping(const RouteKey& k)
 {
-    return isOneOf(c.extension, {"rtf", "rtfd", "textclipping"});
+    return isOneOf(k.extension, {"rtf", "rtfd", "textclipping"});
 }
 
 Paths plainTextDocument(const Conversion& c)
@@ -255,33 +274,65 @@ Paths directDocument(const Conversion& c)
     return {c.output};
 }
 
+// Documents are rendered by the office engine when the source is an office file, else laid out
+// from their text; a source that is not plain text is read, and a target that is not plain text
+// written, by pandoc.
 const std::vector<Route>& routes()
 {
     static const std::vector<Route> table{
-        {{"image"}, [](const Conversion& c) { return c.target == "pdf"; }, imageToPdf},
-        {{"image"}, [](const Conversion& c) { return c.target == "docx"; }, imageToDocx},
-        {{"image"}, always, imageToImage},
+        {{"image"}, [](const RouteKey& k) { return k.target == "pdf"; }, imageToPdf, {"magick"}},
+        {{"image"}, [](const RouteKey& k) { return k.target == "docx"; }, imageToDocx, {"magick", "pandoc"}},
+        {{"image"}, always, imageToImage, {"magick"}},
         {{"pdf"},
-         [](const Conversion& c) {
-             return isOneOf(c.target, {"png", "jpg"});
+         [](const RouteKey& k) {
+             return isOneOf(k.target, {"png", "jpg"});
          },
          pdfToPages},
-        {{"pdf"}, [](const Conversion& c) { return c.target == "pptx"; }, pdfToSlides},
-        {{"pdf"}, [](const Conversion& c) { return c.target == "xlsx"; }, pdfToWorkbook},
+        {{"pdf"}, [](const RouteKey& k) { return k.target == "pptx"; }, pdfToSlides, {"pandoc"}},
+        {{"pdf"}, [](const RouteKey& k) { return k.target == "xlsx"; }, pdfToWorkbook},
+        {{"pdf"},
+         [](const RouteKey& k) {
+             return isOneOf(k.target, {"docx", "epub"});
+         },
+         pdfToDocument,
+         {"pandoc"}},
         {{"pdf"}, always, pdfToDocument},
-        {{"video", "audio"}, always, mediaConversion},
+        {{"video", "audio"}, always, mediaConversion, {"ffmpeg"}},
         {{"subtitle"}, always, subtitleConversion},
-        {{"archive"}, always, archiveConversion},
+        {{"archive"}, always, archiveConversion, {"7zz"}},
         {{"spreadsheet"}, isDelimitedTable, delimitedConversion},
         {{"spreadsheet"}, isNumbers, appleOfficeConversion},
-        {{"spreadsheet"}, always, officeConversion},
-        {{"presentation"}, always, presentationConversion},
+        {{"spreadsheet"}, always, officeConversion, {"soffice"}},
+        {{"presentation"}, always, presentationConversion, {"soffice"}},
         {{"document", "ebook"}, isPages, pagesConversion},
-        {{"document", "ebook"}, isRenderedTarget, documentRendering},
-        {{"document", "ebook"}, isRichOrClipping, plainTextDocument},
-        {{"document", "ebook"}, always, directDocument},
+        {{"document", "ebook"},
+         [](const RouteKey& k) {
+             return isRenderedTarget(k) && isOneOf(k.extension, {"docx", "odt"});
+         },
+         documentRendering,
+         {"soffice"}},
+        {{"document", "ebook"},
+         [](const RouteKey& k) { return isRenderedTarget(k) && isPlainSource(k); },
+         documentRendering},
+        {{"document", "ebook"}, isRenderedTarget, documentRendering, {"pandoc"}},
+        {{"document", "ebook"},
+         [](const RouteKey& k) { return isRichOrClipping(k) && isPlainTarget(k); },
+         plainTextDocument},
+        {{"document", "ebook"}, isRichOrClipping, plainTextDocument, {"pandoc"}},
+        {{"document", "ebook"}, [](const RouteKey& k) { return isPlainSource(k) && isPlainTarget(k); }, directDocument},
+        {{"document", "ebook"}, always, directDocument, {"pandoc"}},
     };
     return table;
+}
+
+const Route* routeFor(std::string_view kind, const RouteKey& key)
+{
+    for (const Route& route : routes()) {
+        const bool kindFits = std::find(route.kinds.begin(), route.kinds.end(), kind) != route.kinds.end();
+        if (kindFits && route.fits(key))
+            return &route;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -296,12 +347,26 @@ Paths convert(const FileInfo& file, const std::string& target, const fs::path& w
 {
     const Conversion conversion{
         file, target, lowerExtension(file.url), workspace, conversionOutput(workspace, target), options, token};
-    for (const Route& route : routes()) {
-        const bool kindFits = std::find(route.kinds.begin(), route.kinds.end(), file.kind) != route.kinds.end();
-        if (kindFits && route.fits(conversion))
-            return route.run(conversion);
-    }
+    if (const Route* route = routeFor(file.kind, {conversion.extension, target}))
+        return route->run(conversion);
     throw ConversionFailure::message(noEngineText);
+}
+
+std::optional<std::vector<std::string>> conversionTools(const std::string& kind, const std::string& source,
+                                                        const std::string& target)
+{
+    const Route* route = routeFor(kind, {source, target});
+    if (!route)
+        return std::nullopt;
+    return std::vector<std::string>(route->tools.begin(), route->tools.end());
+}
+
+std::vector<std::string> routedTools()
+{
+    std::vector<std::string> tools;
+    for (const Route& route : routes())
+        tools.insert(tools.end(), route.tools.begin(), route.tools.end());
+    return tools;
 }
 
 } // namespace sorvane::universal

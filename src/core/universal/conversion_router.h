@@ -4,6 +4,7 @@
 #include "core/files/file_info.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,13 @@ std::filesystem::path conversionOutput(const std::filesystem::path& workspace, c
 std::vector<std::filesystem::path> convert(const FileInfo& file, const std::string& target,
                                            const std::filesystem::path& workspace, const channel::Map& options,
                                            CancellationToken& token);
+
+// The local tools the route that converts a file of this kind and lower-case source extension to
+// the target needs, or nothing when no route fits.
+std::optional<std::vector<std::string>> conversionTools(const std::string& kind, const std::string& source,
+                                                        const std::string& target);
+
+// Every tool some route names, for checks of the table.
+std::vector<std::string> routedTools();
 
 } // namespace sorvane::universal

@@ -3,8 +3,8 @@
 #include "core/universal/result_placement.h"
 
 #include "core/base/conversion_failure.h"
-#include "core/base/image_limits.h"
 #include "core/formats/grapheme_clusters.h"
+#include "core/universal/option_fields.h"
 #include "core/universal/option_readers.h"
 #include "core/universal/text_files.h"
 
@@ -21,7 +21,6 @@ constexpr const char* unavailableText = "This image tool is unavailable.";
 constexpr const char* rotationText = "Choose a quarter-turn rotation.";
 constexpr const char* annotationText = "Keep annotations below 2,000 characters and start with literal text.";
 constexpr const char* rectangleText = "The rectangle must fit within the oriented image's width and height.";
-constexpr std::int64_t maxSide = maxImageSide;
 
 std::string text(std::int64_t value)
 {
@@ -71,8 +70,8 @@ const std::map<std::string, ToolArguments, std::less<>>& toolTable()
          }},
         {"edit",
          [](const channel::Map& options, const std::filesystem::path&) {
-             std::string limit = text(integer(options, "maxDimension", 1600, 16, maxSide));
-             std::int64_t rotation = integer(options, "rotation", 0, 0, maxSide);
+             std::string limit = text(integer(options, fields::maxDimension));
+             std::int64_t rotation = integer(options, fields::rotation);
              if (rotation % 90 != 0 || rotation > 270)
                  throw ConversionFailure::message(rotationText);
              return Arguments{"-rotate", text(rotation), "-resize", limit + "x" + limit + ">"};
@@ -80,8 +79,8 @@ const std::map<std::string, ToolArguments, std::less<>>& toolTable()
         {"annotate",
          [](const channel::Map& options, const std::filesystem::path& font) {
              std::string value = annotation(options);
-             std::string x = text(integer(options, "x", 20, 0, maxSide));
-             std::string y = text(integer(options, "y", 20, 0, maxSide));
+             std::string x = text(integer(options, fields::annotateX));
+             std::string y = text(integer(options, fields::annotateY));
              return Arguments{"-font",    font.string(), "-fill",     color(options),    "-pointsize", "32",
                               "-gravity", "NorthWest",   "-annotate", "+" + x + "+" + y, value};
          }},
@@ -95,7 +94,7 @@ ToolInvocation imageInvocation(const std::filesystem::path& input, const std::fi
                                const std::vector<std::string>& arguments, const channel::Map& options,
                                const std::filesystem::path& workspace)
 {
-    double quality = number(options, "quality", 0.9, 0.1, 1.0);
+    double quality = number(options, fields::formatQuality);
     Arguments a{"-limit",
                 "memory",
                 "128MiB",
@@ -121,8 +120,8 @@ ToolInvocation imageInvocation(const std::filesystem::path& input, const std::fi
 
 ImageRectangle imageRectangle(const channel::Map& options)
 {
-    return ImageRectangle{integer(options, "x", 0, 0, maxSide), integer(options, "y", 0, 0, maxSide),
-                          integer(options, "width", 100, 1, maxSide), integer(options, "height", 100, 1, maxSide)};
+    return ImageRectangle{integer(options, fields::imageX), integer(options, fields::imageY),
+                          integer(options, fields::imageWidth), integer(options, fields::imageHeight)};
 }
 
 void checkRectangle(const ImageRectangle& rectangle, std::int64_t width, std::int64_t height)

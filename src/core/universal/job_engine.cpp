@@ -1,8 +1,8 @@
 #include "core/universal/job_engine.h"
 
 #include "core/engine/page_imaging.h"
-#include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
+#include "core/universal/capability_catalog.h"
 
 namespace sorvane {
 

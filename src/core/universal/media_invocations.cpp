@@ -1,7 +1,7 @@
 #include "core/universal/media_invocations.h"
 
 #include "core/base/conversion_failure.h"
-#include "core/base/image_limits.h"
+#include "core/universal/option_fields.h"
 #include "core/universal/option_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -25,7 +25,6 @@ constexpr const char* audioFormatText = "This audio output format is unavailable
 constexpr const char* gifFilter = "fps=12,scale=720:-2:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse";
 constexpr const char* waveformFilter = "showwavespic=s=1600x400:colors=0x9bc8ff";
 constexpr const char* loudnessFilter = "loudnorm=I=-16:TP=-1.5:LRA=11";
-constexpr double maxSeconds = 86400;
 
 std::string text(std::int64_t value)
 {
@@ -39,7 +38,7 @@ void append(Arguments& arguments, std::initializer_list<std::string> more)
 
 double startTime(const channel::Map& options)
 {
-    return number(options, "start", 0, 0, maxSeconds);
+    return number(options, fields::start);
 }
 
 struct TimeSpan {
@@ -50,7 +49,7 @@ struct TimeSpan {
 // Start and end of trim and bleep; the end must come after the start.
 TimeSpan timeSpan(const channel::Map& options)
 {
-    TimeSpan span{startTime(options), number(options, "end", 5.0, 0.01, maxSeconds)};
+    TimeSpan span{startTime(options), number(options, fields::end)};
     if (span.end <= span.start)
         throw ConversionFailure::message(endBeforeStartText);
     return span;
@@ -63,8 +62,8 @@ struct Rectangle {
 
 Rectangle frameRectangle(const channel::Map& options, const MediaFacts& facts)
 {
-    Rectangle r{integer(options, "x", 0, 0, maxImageSide), integer(options, "y", 0, 0, maxImageSide),
-                integer(options, "width", 100, 2, maxImageSide), integer(options, "height", 100, 2, maxImageSide)};
+    Rectangle r{integer(options, fields::videoX), integer(options, fields::videoY),
+                integer(options, fields::videoWidth), integer(options, fields::videoHeight)};
     if (!facts.videoWidth || !facts.videoHeight || r.x + r.width > *facts.videoWidth ||
         r.y + r.height > *facts.videoHeight)
         throw ConversionFailure::message(rectangleText);
@@ -99,7 +98,7 @@ const std::map<std::string, ToolArguments, std::less<>>& toolArguments()
          }},
         {"speed",
          [](Arguments& a, const channel::Map& options, const MediaFacts& facts) {
-             double speed = number(options, "speed", 1.5, 0.25, 4.0);
+             double speed = number(options, fields::speed);
              append(a, {"-filter:v", "setpts=PTS/" + decimal(speed)});
              if (facts.hasAudio) {
                  // atempo is applied twice with the square root, so each stage stays within the
@@ -114,7 +113,7 @@ const std::map<std::string, ToolArguments, std::less<>>& toolArguments()
          }},
         {"channels",
          [](Arguments& a, const channel::Map& options, const MediaFacts&) {
-             append(a, {"-ac", text(integer(options, "channels", 1, 1, 2))});
+             append(a, {"-ac", text(integer(options, fields::channels))});
          }},
         {"bleep",
          [](Arguments& a, const channel::Map& options, const MediaFacts&) {
@@ -229,7 +228,7 @@ std::vector<std::string> mediaPrefix(const std::filesystem::path& input)
 
 double mediaQuality(const channel::Map& options)
 {
-    return number(options, "quality", 0.8, 0.1, 1.0);
+    return number(options, fields::formatQuality, 0.8);
 }
 
 ToolInvocation mediaInvocation(const MediaRequest& request, const MediaFacts& facts, const channel::Map& options)
@@ -272,7 +271,7 @@ ToolInvocation mediaInvocation(const MediaRequest& request, const MediaFacts& fa
 ToolInvocation splitInvocation(const std::filesystem::path& input, const std::filesystem::path& segmentsFolder,
                                const channel::Map& options)
 {
-    std::string length = decimal(number(options, "seconds", 30, 0.1, maxSeconds));
+    std::string length = decimal(number(options, fields::segmentSeconds));
     Arguments a = mediaPrefix(input);
     append(a, {"-c:v", "libx264", "-c:a", "aac", "-force_key_frames", "expr:gte(t,n_forced*" + length + ")", "-f",
                "segment", "-segment_time", length, "-segment_start_number", "1", "-reset_timestamps", "1",

@@ -23,13 +23,6 @@ MediaFacts probedFacts(const std::filesystem::path& file, const std::filesystem:
     return mediaFacts(probe(file, workspace, token));
 }
 
-std::string toolExtension(const FileInfo& file, const std::string& toolID)
-{
-    if (toolID == "snapshot" || toolID == "visualize")
-        return "png";
-    return file.kind == "video" ? "mp4" : "m4a";
-}
-
 } // namespace
 
 void media(const FileInfo& file, const std::string& target, const std::optional<std::string>& tool,
@@ -42,12 +35,11 @@ void media(const FileInfo& file, const std::string& target, const std::optional<
 }
 
 std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,
-                                             const std::filesystem::path& workspace, const channel::Map& options,
-                                             CancellationToken& token)
+                                             const std::string& extension, const std::filesystem::path& workspace,
+                                             const channel::Map& options, CancellationToken& token)
 {
     if (toolID == "split")
         return split(file, workspace, options, token);
-    std::string extension = toolExtension(file, toolID);
     std::filesystem::path output = toolOutput(workspace, toolID, extension);
     media(file, extension, toolID, output, options, workspace, token);
     return {output};

@@ -24,10 +24,11 @@ void media(const FileInfo& file, const std::string& target, const std::optional<
            const std::filesystem::path& output, const channel::Map& options, const std::filesystem::path& workspace,
            CancellationToken& token);
 
-// A media tool on one file: "result-<tool>.<png|mp4|m4a>" in the workspace, or the segments of split.
+// A media tool on one file: "result-<tool>.<extension>" in the workspace (the extension its row
+// gives: png, mp4 or m4a), or the segments of split.
 std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,
-                                             const std::filesystem::path& workspace, const channel::Map& options,
-                                             CancellationToken& token);
+                                             const std::string& extension, const std::filesystem::path& workspace,
+                                             const channel::Map& options, CancellationToken& token);
 
 // The segments of the input in "segments" in the workspace, sorted by name.
 std::vector<std::filesystem::path> split(const FileInfo& file, const std::filesystem::path& workspace,

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -55,6 +56,22 @@ double checkedNumber(const channel::Map& options, std::string_view key, double f
     return value;
 }
 
+double numericDefault(const OptionField& field)
+{
+    const channel::Value& value = field.defaultValue;
+    return value.isInt() ? static_cast<double>(value.asInt()) : value.asDouble();
+}
+
+double lowest(const OptionField& field)
+{
+    return field.minimum.value_or(-std::numeric_limits<double>::infinity());
+}
+
+double highest(const OptionField& field)
+{
+    return field.maximum.value_or(std::numeric_limits<double>::infinity());
+}
+
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -89,6 +106,22 @@ std::int64_t integer(const channel::Map& options, std::string_view key, std::int
 double number(const channel::Map& options, std::string_view key, double fallback, double minimum, double maximum)
 {
     return checkedNumber(options, key, fallback, minimum, maximum);
+}
+
+std::int64_t integer(const channel::Map& options, const OptionField& field)
+{
+    return integer(options, field.key, static_cast<std::int64_t>(numericDefault(field)),
+                   static_cast<std::int64_t>(lowest(field)), static_cast<std::int64_t>(highest(field)));
+}
+
+double number(const channel::Map& options, const OptionField& field)
+{
+    return number(options, field, numericDefault(field));
+}
+
+double number(const channel::Map& options, const OptionField& field, double fallback)
+{
+    return checkedNumber(options, field.key, fallback, lowest(field), highest(field));
 }
 
 std::string color(const channel::Map& options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/value.h"
+#include "core/files/file_capability.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,13 @@ std::int64_t integer(const channel::Map& options, std::string_view key, std::int
 
 // The same reading and bounds check for a real number, without the whole-number test.
 double number(const channel::Map& options, std::string_view key, double fallback, double minimum, double maximum);
+
+// The same readings of a catalog field's option, with the field's key, default and bounds: the
+// bounds the offer shows are the ones the engine checks. A `fallback` replaces the screen's
+// default where the engine's own differs.
+std::int64_t integer(const channel::Map& options, const OptionField& field);
+double number(const channel::Map& options, const OptionField& field);
+double number(const channel::Map& options, const OptionField& field, double fallback);
 
 // The option "color" as text, or "#FFFFFF" when it is absent or not text. It must be "#" and six
 // hexadecimal digits (either case) and is returned unchanged; otherwise throws ConversionFailure

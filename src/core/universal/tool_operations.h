@@ -18,9 +18,9 @@ class TextRecognizer;
 
 namespace sorvane::universal {
 
-// Runs one tool on one file, in this order: metadata for any kind, compress for a PDF, the media
-// tools for video and audio, the image tools for images. Returns the results in the workspace.
-// Throws "Use the page editor or a supported tool for this selection." for anything else.
+// Runs one tool on one file as its capability row for the file's kind does. A name that no row
+// offers for the file fails: for an image with the image tools' "This image tool is unavailable.",
+// else with "Use the page editor or a supported tool for this selection.".
 std::vector<std::filesystem::path> tool(const FileInfo& file, const std::string& toolID,
                                         const std::filesystem::path& workspace, const channel::Map& options,
                                         CancellationToken& token);
@@ -54,7 +54,7 @@ void imagesPdf(const std::vector<std::filesystem::path>& images, const std::file
 std::vector<std::filesystem::path> createPdf(const std::vector<FileInfo>& files, const std::filesystem::path& workspace,
                                              CancellationToken& token);
 
-// The tools one by one, as `tool` dispatches them.
+// The tools one by one, as their capability rows run them.
 std::filesystem::path metadataReport(const FileInfo& file, const std::filesystem::path& workspace,
                                      CancellationToken& token);
 std::filesystem::path compressPdf(const std::filesystem::path& pdf, const std::filesystem::path& workspace,

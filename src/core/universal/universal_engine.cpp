@@ -5,15 +5,13 @@
 #include "core/engine/job_workspace.h"
 #include "core/engine/output_placement.h"
 #include "core/engine/recent_workspace_folders.h"
-#include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
-#include "core/universal/conversion_router.h"
-#include "core/universal/media_operations.h"
+#include "core/universal/capability_catalog.h"
 #include "core/universal/result_checks.h"
 #include "core/universal/result_placement.h"
-#include "core/universal/tool_operations.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace sorvane {
@@ -24,8 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t minInputs = 1;
 constexpr std::size_t maxInputs = 100;
-constexpr std::string_view convertPrefix = "convert.";
-constexpr std::string_view toolPrefix = "tool.";
 
 // One output in the workspace and the input whose name a "result." output takes.
 struct Output {
@@ -33,17 +29,19 @@ struct Output {
     fs::path input;
 };
 
-FileCapability offeredCapability(const std::vector<FileInfo>& files, const std::string& id)
+// The row of the capability as the catalog offers it for these files, which must be able to run.
+universal::CapabilityRow offeredRow(const std::vector<FileInfo>& files, const std::string& id)
 {
     std::vector<FileCapability> offer = CapabilityCatalog::formats(files);
     for (auto& capability : CapabilityCatalog::tools(files))
         offer.push_back(std::move(capability));
     const auto it = std::find_if(offer.begin(), offer.end(), [&](const FileCapability& c) { return c.id == id; });
-    if (it == offer.end())
+    auto row = CapabilityCatalog::offeredRow(files, id);
+    if (it == offer.end() || !row)
         throw ConversionFailure::message(UniversalEngine::notApplicableText);
     if (it->requirement)
         throw ConversionFailure::message(*it->requirement);
-    return *it;
+    return std::move(*row);
 }
 
 } // namespace
@@ -62,7 +60,7 @@ std::vector<fs::path> UniversalEngine::run(const JobRequest& request, Cancellati
     files.reserve(inputs.size());
     for (const auto& input : inputs)
         files.push_back(FileInspector::inspect(input));
-    const FileCapability capability = offeredCapability(files, *id);
+    const universal::CapabilityRow row = offeredRow(files, *id);
 
     const fs::path folder = resolveOutputFolder(request.destination, inputs.front(), universal::frameTexts);
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
@@ -70,9 +68,8 @@ std::vector<fs::path> UniversalEngine::run(const JobRequest& request, Cancellati
     const auto total = static_cast<std::int64_t>(files.size());
 
     std::vector<Output> outputs;
-    if (capability.combined) {
-        for (auto& file :
-             universal::combined(files, id->substr(toolPrefix.size()), workspace.path(), request.options, token))
+    if (row.combined) {
+        for (auto& file : row.handler({files, row.name(), row.ext, workspace.path(), request.options, token}))
             outputs.push_back({std::move(file), files.front().url});
         if (progress)
             progress(total, total);
@@ -80,12 +77,9 @@ std::vector<fs::path> UniversalEngine::run(const JobRequest& request, Cancellati
         for (std::size_t i = 0; i < files.size(); ++i) {
             token.check();
             const fs::path item = workspace.itemFolder(i);
-            const auto produced =
-                id->starts_with(convertPrefix)
-                    ? universal::convert(files[i], id->substr(convertPrefix.size()), item, request.options, token)
-                    : universal::tool(files[i], id->substr(toolPrefix.size()), item, request.options, token);
-            for (const auto& file : produced)
-                outputs.push_back({file, files[i].url});
+            const std::span<const FileInfo> one(&files[i], 1);
+            for (auto& file : row.handler({one, row.name(), row.ext, item, request.options, token}))
+                outputs.push_back({std::move(file), files[i].url});
             if (progress)
                 progress(static_cast<std::int64_t>(i) + 1, total);
         }

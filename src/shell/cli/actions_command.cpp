@@ -34,9 +34,9 @@ std::string defaultText(const channel::Value& value)
     }
 }
 
-std::string kindText(const ActionField& field)
+std::string kindText(const OptionField& field)
 {
-    std::string text(fieldKindName(field.kind));
+    std::string text(optionKindName(field.kind));
     if (field.minimum && field.maximum)
         text += " " + decimalText(*field.minimum) + "–" + decimalText(*field.maximum);
     else if (field.minimum)
@@ -124,11 +124,11 @@ void printTable(const std::vector<RunnableAction>& actions, bool forFiles)
     }
 }
 
-ordered_json fieldJson(const ActionField& field)
+ordered_json fieldJson(const OptionField& field)
 {
     ordered_json json;
     json["key"] = field.key;
-    json["kind"] = fieldKindName(field.kind);
+    json["kind"] = optionKindName(field.kind);
     json["label"] = field.label;
     json["default"] = toJson(field.defaultValue);
     json["minimum"] = field.minimum ? ordered_json(*field.minimum) : ordered_json(nullptr);

@@ -3,8 +3,8 @@
 #include "core/base/conversion_failure.h"
 #include "core/engine/conversion_engine.h"
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
 #include "core/files/file_inspector.h"
+#include "core/universal/capability_catalog.h"
 #include "shell/cli/option_values.h"
 #include "shell/cli/runnable_action.h"
 #include "shell/cli/usage_error.h"
@@ -86,13 +86,13 @@ std::optional<FileCapability> offeredCapability(const std::string& id, const std
 void setNative(RunRequest& request, const NativeAction& action, const RunArguments& run)
 {
     request.job.action = action.id;
-    request.job.options = readOptions(run.action, fieldsOf(action), run.options);
+    request.job.options = readOptions(run.action, action.options, run.options);
     request.countsPages = action.input == InputKind::pdf;
 }
 
 // A catalog capability runs as `universal` with its id and, as the palette sends them, the
 // defaults of the fields not given.
-void setUniversal(RunRequest& request, const std::string& id, const std::vector<ActionField>& fields,
+void setUniversal(RunRequest& request, const std::string& id, const std::vector<OptionField>& fields,
                   const RunArguments& run)
 {
     request.job.action = JobRequest::catalogAction;
@@ -139,7 +139,7 @@ RunRequest buildJobRequest(const RunArguments& run, const std::vector<std::strin
             return request;
         }
     }
-    setUniversal(request, run.action, fieldsOf(capability->fields), run);
+    setUniversal(request, run.action, capability->fields, run);
     return request;
 }
 

@@ -120,37 +120,37 @@ std::optional<channel::Value> pageRotations(const std::string& text)
     return rotations;
 }
 
-bool withinBounds(const ActionField& field, double value)
+bool withinBounds(const OptionField& field, double value)
 {
     return value >= field.minimum.value_or(value) && value <= field.maximum.value_or(value);
 }
 
-std::optional<channel::Value> valueOf(const ActionField& field, const std::string& text)
+std::optional<channel::Value> valueOf(const OptionField& field, const std::string& text)
 {
     switch (field.kind) {
-    case FieldKind::integer:
+    case OptionKind::integer:
         if (auto value = wholeNumber(text); value && withinBounds(field, static_cast<double>(*value)))
             return *value;
         return std::nullopt;
-    case FieldKind::number:
+    case OptionKind::number:
         if (auto value = realNumber(text); value && withinBounds(field, *value))
             return *value;
         return std::nullopt;
-    case FieldKind::boolean:
+    case OptionKind::boolean:
         if (text == "true" || text == "false")
             return text == "true";
         return std::nullopt;
-    case FieldKind::text:
+    case OptionKind::text:
         return text;
-    case FieldKind::pageList:
+    case OptionKind::pageList:
         return pageList(text);
-    case FieldKind::pageRotations:
+    case OptionKind::pageRotations:
         return pageRotations(text);
     }
     return std::nullopt;
 }
 
-std::string bounds(const ActionField& field)
+std::string bounds(const OptionField& field)
 {
     if (field.minimum && field.maximum)
         return " from " + decimalText(*field.minimum) + " to " + decimalText(*field.maximum);
@@ -161,7 +161,7 @@ std::string bounds(const ActionField& field)
     return "";
 }
 
-std::string keyList(const std::vector<ActionField>& fields)
+std::string keyList(const std::vector<OptionField>& fields)
 {
     std::string list;
     for (const auto& field : fields)
@@ -171,32 +171,32 @@ std::string keyList(const std::vector<ActionField>& fields)
 
 } // namespace
 
-std::string expectedValue(const ActionField& field)
+std::string expectedValue(const OptionField& field)
 {
     switch (field.kind) {
-    case FieldKind::integer:
+    case OptionKind::integer:
         return "an integer" + bounds(field);
-    case FieldKind::number:
+    case OptionKind::number:
         return "a number" + bounds(field);
-    case FieldKind::boolean:
+    case OptionKind::boolean:
         return "true or false";
-    case FieldKind::text:
+    case OptionKind::text:
         return "text";
-    case FieldKind::pageList:
+    case OptionKind::pageList:
         return "a page list counted from 1, such as 3,1,2 or 1-3";
-    case FieldKind::pageRotations:
+    case OptionKind::pageRotations:
         return "page rotations as page:degrees, pages counted from 1, such as 1:90,3:-90";
     }
     return "text";
 }
 
-channel::Map readOptions(const std::string& action, const std::vector<ActionField>& fields,
+channel::Map readOptions(const std::string& action, const std::vector<OptionField>& fields,
                          const std::vector<OptionArgument>& given)
 {
     channel::Map options;
     for (const OptionArgument& option : given) {
         auto field =
-            std::find_if(fields.begin(), fields.end(), [&](const ActionField& f) { return f.key == option.key; });
+            std::find_if(fields.begin(), fields.end(), [&](const OptionField& f) { return f.key == option.key; });
         if (field == fields.end()) {
             const std::string known =
                 fields.empty() ? action + " takes no options" : action + " takes " + keyList(fields);

@@ -22,7 +22,7 @@ struct RunnableAction {
     std::optional<std::string> runs;        // the native action a catalog capability runs as
     bool availabilityKnown = false;         // true when listed for given files
     std::optional<std::string> requirement; // why it cannot run on those files
-    std::vector<ActionField> fields;
+    std::vector<OptionField> fields;
 };
 
 // Every runnable action: the native ones, then the catalog's for each kind of file (one row per

@@ -2,7 +2,7 @@
 
 #include "core/engine/conversion_engine.h"
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ RunnableAction nativeRow(const NativeAction& action)
     row.native = true;
     row.input = std::string(inputKindName(action.input));
     row.maxFiles = action.singleInput ? 1 : maxFiles;
-    row.fields = fieldsOf(action);
+    row.fields = action.options;
     return row;
 }
 
@@ -32,7 +32,7 @@ RunnableAction catalogRow(const FileCapability& capability, const std::string& k
     row.runs = capability.nativeAction;
     // A capability carried out by a native action takes that action's options.
     const NativeAction* native = capability.nativeAction ? findNativeAction(*capability.nativeAction) : nullptr;
-    row.fields = native != nullptr ? fieldsOf(*native) : fieldsOf(capability.fields);
+    row.fields = native != nullptr ? native->options : capability.fields;
     if (native != nullptr && native->singleInput)
         row.maxFiles = 1;
     return row;

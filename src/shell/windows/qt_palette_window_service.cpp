@@ -1,6 +1,7 @@
 #include "shell/windows/qt_palette_window_service.h"
 
 #include "app/sorvane_app.h"
+#include "channel/bridge_protocol.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -19,16 +20,18 @@ namespace sorvane {
 
 namespace {
 
+namespace stages = channel::bridge::stage;
+
 struct StageSize {
-    const char* stage;
+    std::string_view stage;
     double width;
     double height;
 };
 
 // Preferred panel sizes by stage; "home" depends on whether there are files.
-constexpr StageSize stageSizes[] = {{"editor", 440, 560}, {"finished", 380, 410}};
-constexpr StageSize wheelSize{"home", 460, 460};
-constexpr StageSize dropSize{"home", 320, 300};
+constexpr StageSize stageSizes[] = {{stages::editor, 440, 560}, {stages::finished, 380, 410}};
+constexpr StageSize wheelSize{stages::home, 460, 460};
+constexpr StageSize dropSize{stages::home, 320, 300};
 constexpr StageSize otherSize{"", 380, 510};
 constexpr double wheelDiameter = 460;
 constexpr double panelCornerRadius = 20;
@@ -39,7 +42,7 @@ constexpr int dragWaitMs = 2000;
 
 StageSize sizeFor(const std::string& stage, bool hasFiles)
 {
-    if (stage == "home")
+    if (stage == stages::home)
         return hasFiles ? wheelSize : dropSize;
     for (const auto& size : stageSizes)
         if (stage == size.stage)
@@ -162,7 +165,7 @@ void QtPaletteWindowService::setOnFilesDropped(std::function<void(std::vector<st
 
 void QtPaletteWindowService::present(const std::string& stage, bool hasFiles, std::int64_t actionCount)
 {
-    if (stage == "settings") {
+    if (stage == stages::settings) {
         radialMode_ = false;
         hideWindows();
         if (view_)
@@ -179,7 +182,7 @@ void QtPaletteWindowService::present(const std::string& stage, bool hasFiles, st
     }
     bool settingsWasVisible = settingsWindow_->isVisible();
     restorePalette();
-    radialMode_ = stage == "home" && hasFiles;
+    radialMode_ = stage == stages::home && hasFiles;
     radialActionCount_ = actionCount;
     StageSize size = sizeFor(stage, hasFiles);
     preferredWidth_ = size.width;

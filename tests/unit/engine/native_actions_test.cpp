@@ -5,7 +5,7 @@
 #include "core/base/internal_error.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(NativeActions, DefaultsFitTheirKindsAndBounds)
 {
     for (const NativeAction& action : nativeActions()) {
         std::set<std::string> keys;
-        for (const ActionOption& option : action.options) {
+        for (const OptionField& option : action.options) {
             const std::string name = action.id + "." + option.key;
             EXPECT_TRUE(keys.insert(option.key).second) << "declared twice: " << name;
             EXPECT_FALSE(option.label.empty()) << name;
@@ -53,6 +53,9 @@ TEST(NativeActions, DefaultsFitTheirKindsAndBounds)
                 EXPECT_GE(value.asDouble(), option.minimum.value_or(-1e18)) << name;
                 EXPECT_LE(value.asDouble(), option.maximum.value_or(1e18)) << name;
                 break;
+            case OptionKind::boolean:
+                EXPECT_TRUE(value.isBool()) << name;
+                break;
             case OptionKind::text:
                 EXPECT_TRUE(value.isText()) << name;
                 break;
@@ -63,7 +66,7 @@ TEST(NativeActions, DefaultsFitTheirKindsAndBounds)
             }
         }
     }
-    const ActionOption* bound = findNativeAction("resize")->option("maxDimension");
+    const OptionField* bound = findNativeAction("resize")->option("maxDimension");
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(optionKindName(bound->kind), "integer");
     EXPECT_EQ(bound->minimum, 16);

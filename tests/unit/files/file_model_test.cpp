@@ -43,7 +43,8 @@ TEST(FileCapability, WireFormOfTenKeys)
         "Large files take a while.",
         true,
         "split_pdf",
-        {OptionField{"range", "Pages", "1-3", "text"}, OptionField{"quality", "Quality (0.1–1)", 0.9, "number"}}};
+        {OptionField{.key = "range", .kind = OptionKind::text, .label = "Pages", .defaultValue = "1-3"},
+         OptionField{.key = "quality", .kind = OptionKind::number, .label = "Quality (0.1–1)", .defaultValue = 0.9}}};
     Map toolWire = tool.json();
     EXPECT_EQ(toolWire["available"], Value(false));
     EXPECT_EQ(toolWire["requirement"], Value("Install qpdf to use this."));

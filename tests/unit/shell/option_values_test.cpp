@@ -2,7 +2,7 @@
 // bounds, text that stays text, and page numbers counted from 1.
 
 #include "core/engine/native_action.h"
-#include "core/files/capability_catalog.h"
+#include "core/universal/capability_catalog.h"
 #include "shell/cli/option_values.h"
 #include "shell/cli/usage_error.h"
 
@@ -16,20 +16,20 @@ namespace sorvane {
 namespace {
 
 // The option fields of a catalog conversion of an image and of a PDF, as the catalog declares them.
-std::vector<ActionField> catalogFields()
+std::vector<OptionField> catalogFields()
 {
-    return fieldsOf(std::vector<OptionField>{
+    return std::vector<OptionField>{
         CapabilityCatalog::formats({FileInfo{"/tmp/a.png", "image", ""}}).front().fields.front(),
         CapabilityCatalog::formats({FileInfo{"/tmp/a.pdf", "pdf", ""}}).front().fields.front(),
         CapabilityCatalog::field("color", "Color (#RRGGBB)", "#FFFFFF", "text"),
-    });
+    };
 }
 
-std::vector<ActionField> fieldsFor(const std::string& action)
+std::vector<OptionField> fieldsFor(const std::string& action)
 {
     if (action == "catalog")
         return catalogFields();
-    return fieldsOf(*findNativeAction(action));
+    return findNativeAction(action)->options;
 }
 
 struct OptionRow {

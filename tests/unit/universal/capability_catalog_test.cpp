@@ -1,5 +1,5 @@
-#include "core/files/capability_catalog.h"
 #include "core/tools/local_toolchain.h"
+#include "core/universal/capability_catalog.h"
 #include "support/named_rows.h"
 #include "support/temp_folder.h"
 

@@ -3,6 +3,7 @@
 #include "channel/value.h"
 #include "core/files/file_capability.h"
 #include "core/files/file_info.h"
+#include "core/universal/capability_rows.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,7 @@
 namespace sorvane {
 
 // Decides what the palette offers for a selection of inspected files: the formats they can be
-// converted to and the tools that apply to them. Pure functions over tables declared once; tool
+// converted to and the tools that apply to them, read from the capability rows. Pure functions; tool
 // availability is probed on every call, so installing a tool and reselecting changes the offer.
 class CapabilityCatalog {
 public:
@@ -25,6 +26,10 @@ public:
     // or nothing when it can.
     static std::optional<std::string> requirement(const std::string& kind, const std::string& source,
                                                   const std::string& target);
+
+    // The row that the offer for these files takes `id` from, or nothing when `id` is not offered.
+    static std::optional<universal::CapabilityRow> offeredRow(const std::vector<FileInfo>& files,
+                                                              const std::string& id);
 
     static OptionField field(std::string key, std::string label, channel::Value defaultValue, std::string type,
                              std::optional<double> minimum = {}, std::optional<double> maximum = {});
