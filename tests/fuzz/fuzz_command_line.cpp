@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const NativeAction& action : nativeActions()) {
         try {
-            channel::Map options = readOptions(action.id, fieldsOf(action), invocation.run.options);
+            channel::Map options = readOptions(action.id, action.options, invocation.run.options);
             for (const auto& [key, value] : options)
                 if (!action.option(key))
                     std::abort();

@@ -1,6 +1,6 @@
 // The desktop-entry writer's escaping: any bytes written as an Exec argument or a string value
 // stay on their one line and read back (as the desktop reads them) to the same bytes.
-#include "shell/cli/desktop_entry.h"
+#include "shell/desktop/desktop_entry.h"
 
 #include <cstdlib>
 #include <string>

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ConversionFailure&) {
     }
 
-    const std::vector<ActionField> fields{{.key = "pages", .kind = FieldKind::pageList},
-                                          {.key = "rotations", .kind = FieldKind::pageRotations}};
+    const std::vector<OptionField> fields{{.key = "pages", .kind = OptionKind::pageList},
+                                          {.key = "rotations", .kind = OptionKind::pageRotations}};
     try {
         auto options = readOptions("edit_pdf", fields, {{"pages", text}});
         for (const auto& page : options["pages"].asList())

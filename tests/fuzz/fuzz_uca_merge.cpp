@@ -1,7 +1,7 @@
 // Thunar's uca.xml as the user may have it: sorvane's action is merged in and taken out again.
 // Either edit is refused with std::runtime_error or gives a file that holds (or no longer holds)
 // the action and can itself be edited again.
-#include "shell/cli/thunar_actions.h"
+#include "shell/desktop/thunar_actions.h"
 
 #include <cstdlib>
 #include <stdexcept>
