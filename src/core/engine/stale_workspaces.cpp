@@ -3,6 +3,7 @@
 #include "core/engine/workspace_owner.h"
 
 #include <cctype>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -38,6 +39,24 @@ std::optional<WorkspaceOwner> recordedOwner(const std::filesystem::path& workspa
     return WorkspaceOwner::parse(text);
 }
 
+// A job records its owner right after making its workspace, before anything else goes in. A
+// workspace that holds nothing but (part of) that record, and has not changed for a minute, was
+// left by a job killed in between: it holds nothing to lose and no running job could still be
+// about to write its record.
+bool abandonedBeforeItsRecord(const std::filesystem::path& workspace, const struct stat& status)
+{
+    constexpr ::time_t quietSeconds = 60;
+    if (::time(nullptr) - status.st_mtime < quietSeconds)
+        return false;
+    const std::string partialRecord = std::string(workspaceOwnerFile) + ".partial";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(workspace, error), end; !error && entries != end;
+         entries.increment(error))
+        if (entries->path().filename() != partialRecord)
+            return false;
+    return !error;
+}
+
 } // namespace
 
 bool isWorkspaceName(std::string_view name)
@@ -68,7 +87,8 @@ std::size_t removeStaleWorkspaces(const std::filesystem::path& folder) noexcept
             if (::lstat(workspace.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
                 continue;
             const std::optional<WorkspaceOwner> owner = recordedOwner(workspace);
-            if (!owner || !owner->isGone())
+            const bool stale = owner ? owner->isGone() : abandonedBeforeItsRecord(workspace, status);
+            if (!stale)
                 continue;
             std::error_code ignored;
             if (std::filesystem::remove_all(workspace, ignored) > 0 && !ignored)

@@ -107,6 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
                              false}),
     test::RowName());
 
+// A job killed between making its workspace and recording its owner leaves it empty, or holding a
+// partial record: once that has not changed for a minute, the next job removes it. One that holds
+// anything else, or is younger, stays.
+TEST(StaleWorkspace, AnEmptyWorkspaceLeftBeforeItsOwnerWasRecordedGoesOnceQuiet)
+{
+    TempFolder folder;
+    auto workspace = [&](const std::vector<std::string>& files, int ageSeconds) {
+        const fs::path path = folder / (".sorvane-" + Uuid::random().text());
+        fs::create_directory(path);
+        for (const std::string& file : files)
+            writeFile(path / file, "pid=1");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+        return path;
+    };
+    const fs::path empty = workspace({}, 120);
+    const fs::path partial = workspace({std::string(workspaceOwnerFile) + ".partial"}, 120);
+    const fs::path young = workspace({}, 5);
+    const fs::path staged = workspace({"0B6F3C1E-2A57-4F0B-9C1D-5E8A7B6C4D3F"}, 120);
+    EXPECT_EQ(removeStaleWorkspaces(folder.path()), 2u);
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(staged));
+}
+
 TEST(StaleWorkspace, OnlyRealWorkspaceFoldersOfTheirNameAreConsidered)
 {
     TempFolder folder;
