@@ -17,7 +17,12 @@ if [ -z "${SORVANE_IN_BUS:-}" ]; then
   mkdir -m 700 "$runtime/config"
   status=0
   env SORVANE_IN_BUS=1 XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" dbus-run-session -- "$0" "$@" || status=$?
-  rm -rf "$runtime"
+  # A daemon of the bus may still be saving its settings as the bus ends (xfconfd writes on its way
+  # out): removal is tried again, and never decides the session's status.
+  for _ in 1 2 3 4 5; do
+    rm -rf "$runtime" 2>/dev/null && break
+    sleep 0.2
+  done
   exit "$status"
 fi
 
