@@ -15,7 +15,7 @@ public:
     // Throws ConversionFailure when the desktop has no application that opens the file.
     void open(const std::filesystem::path& file) override;
     void setClipboardText(const std::string& text) override;
-    // The user's trash, as the freedesktop trash specification lays it out.
+    // The user's trash, in the folders and info files that file managers read and restore from.
     TrashOutcome moveToTrash(const std::vector<PlacedFile>& files) override;
     bool reduceMotion() const override { return reduceMotion_ && reduceMotion_(); }
 

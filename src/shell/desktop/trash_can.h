@@ -10,7 +10,7 @@
 
 namespace sorvane {
 
-// Moves files to the desktop's trash the way the freedesktop trash specification describes, so
+// Moves files to the desktop's trash in the shared freedesktop.org layout (files/ and info/), so
 // that a file manager lists them and can restore them: a file in the user's home file system goes
 // to the home trash ($XDG_DATA_HOME/Trash), one on another file system to that file system's
 // trash ($topdir/.Trash/$uid when the administrator made one, else $topdir/.Trash-$uid). Each file

@@ -43,8 +43,8 @@ std::string percentDecoded(const std::string& text)
     return out;
 }
 
-// The info file's "Path=" and "DeletionDate=" values; fails the test when the file is not laid out
-// as the trash specification says.
+// The info file's "Path=" and "DeletionDate=" values; fails the test when the file is not the
+// "[Trash Info]" group with those two keys that file managers read.
 std::pair<std::string, std::string> infoOf(const fs::path& infoFile)
 {
     std::smatch match;
