@@ -253,6 +253,7 @@ void PaletteController::applyAction(const ConversionAction& action)
         for (int i = 0; i < count; ++i)
             pageOrder_[static_cast<std::size_t>(i)] = i;
         rotations_.clear();
+        pageHistory_.clear();
         stage_ = PaletteStage::editor;
     } else {
         stage_ = PaletteStage::detail;
@@ -324,6 +325,7 @@ void PaletteController::movePage(int position, int delta)
     std::int64_t target = std::int64_t{position} + delta;
     if (position < 0 || position >= count || target < 0 || target >= count)
         return;
+    recordPageEdit();
     int page = pageOrder_[static_cast<std::size_t>(position)];
     pageOrder_.erase(pageOrder_.begin() + position);
     pageOrder_.insert(pageOrder_.begin() + static_cast<std::ptrdiff_t>(target), page);
@@ -332,6 +334,7 @@ void PaletteController::movePage(int position, int delta)
 
 void PaletteController::rotatePage(int page)
 {
+    recordPageEdit();
     int& degrees = rotations_[std::to_string(page)];
     degrees = ((degrees + 90) % 360 + 360) % 360;
     notifyListeners();
@@ -342,8 +345,10 @@ void PaletteController::removePage(int page)
     if (pageOrder_.size() <= 1)
         return;
     auto it = std::find(pageOrder_.begin(), pageOrder_.end(), page);
-    if (it != pageOrder_.end())
+    if (it != pageOrder_.end()) {
+        recordPageEdit();
         pageOrder_.erase(it);
+    }
     notifyListeners();
 }
 

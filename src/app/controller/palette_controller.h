@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/bridge/call_outcome.h"
+#include "app/controller/page_edit_history.h"
 #include "app/models/conversion_action.h"
 #include "app/models/conversion_job.h"
 #include "app/models/file_capability.h"
@@ -101,6 +102,19 @@ public:
     void movePage(int position, int delta);
     void rotatePage(int page);
     void removePage(int page);
+    // The page editor on several pages at once (in their order in pageOrder): each moves one
+    // place past a page that is not moving, or all go together before `position` (an index into
+    // pageOrder as it is, its size for the end); turns and removals as for one page.
+    void movePages(const std::vector<int>& pages, int delta);
+    void movePagesTo(const std::vector<int>& pages, int position);
+    void rotatePages(const std::vector<int>& pages);
+    void removePages(const std::vector<int>& pages);
+    // Every change to pageOrder and rotations can be taken back and done again until the new PDF
+    // is saved (start) or the editor is opened afresh.
+    bool canUndoPageEdit() const { return pageHistory_.canUndo(); }
+    bool canRedoPageEdit() const { return pageHistory_.canRedo(); }
+    void undoPageEdit();
+    void redoPageEdit();
     void notifyListeners();
 
 Q_SIGNALS:
@@ -121,6 +135,7 @@ private:
     void next();
     void startJobFailed(const std::string& jobId, std::exception_ptr error);
     ConversionJob* findJob(const std::string& id);
+    void recordPageEdit();
 
     MacBridge& bridge_;
     PaletteStage stage_ = PaletteStage::home;
@@ -143,6 +158,7 @@ private:
     bool reduceTransparency_ = false;
     std::vector<int> pageOrder_;
     std::map<std::string, int> rotations_;
+    PageEditHistory pageHistory_;
     channel::Map options_;
     std::int64_t jobCounter_ = 0;
     std::string lastPresentation_;

@@ -60,6 +60,8 @@ void PaletteController::start()
             rotations[page] = degrees;
         options_["pages"] = std::move(pages);
         options_["rotations"] = std::move(rotations);
+        // Saved: the edits so far are the new document's, and are no longer taken back.
+        pageHistory_.clear();
     }
     std::vector<std::vector<SelectedFile>> groups;
     if (action_->combinesSelection)

@@ -4,8 +4,11 @@
 #include "app/widgets/glyph_button.h"
 #include "app/widgets/text_role.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QTransform>
@@ -90,6 +93,10 @@ PageTile::PageTile(int page, QWidget* parent)
     column->addWidget(view_, 0, Qt::AlignHCenter);
     label_ = makeLabel({}, TextRole::small, this);
     label_->setAlignment(Qt::AlignHCenter);
+    // A press on the picture or the name is a press on the tile, which selects and drags it.
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::ClickFocus);
     column->addWidget(label_);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
@@ -121,6 +128,7 @@ void PageTile::setPage(int page)
     const QString n = QString::number(page + 1);
     setObjectName(QStringLiteral("page-") + n);
     label_->setText(QStringLiteral("Page ") + n);
+    setAccessibleName(label_->text());
     const std::pair<GlyphButton*, QString> names[] = {
         {earlier_, QStringLiteral("Move page %1 earlier").arg(n)},
         {later_, QStringLiteral("Move page %1 later").arg(n)},
@@ -158,16 +166,113 @@ void PageTile::setActions(Actions actions)
     remove_->setEnabled(actions.canRemove);
 }
 
+void PageTile::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    update();
+}
+
+void PageTile::setDragged(bool dragged)
+{
+    if (dragged == dragged_)
+        return;
+    dragged_ = dragged;
+    update();
+}
+
 void PageTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor edge = palette().color(QPalette::Midlight);
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.03f);
-    painter.setPen(QPen(edge, 1));
+    const QPalette& p = palette();
+    const QColor accent = p.color(QPalette::Highlight);
+    QColor edge = selected_ ? accent : p.color(QPalette::Midlight);
+    QColor fill = selected_ ? accent : p.color(QPalette::WindowText);
+    fill.setAlphaF(selected_ ? 0.12f : 0.03f);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (dragged_) {
+        // Its place while it is carried elsewhere: an outline only.
+        edge.setAlphaF(0.6f);
+        painter.setPen(QPen(edge, 1.5, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        return;
+    }
+    painter.setPen(QPen(edge, selected_ ? 1.5 : 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.drawRoundedRect(selected_ ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box, 12, 12);
+    if (hasFocus()) {
+        QColor ring = accent;
+        ring.setAlphaF(0.55f);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 10, 10);
+    }
+}
+
+void PageTile::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressAt_ = event->position().toPoint();
+    dragging_ = false;
+    setFocus(Qt::MouseFocusReason);
+    Q_EMIT pressed(event->modifiers());
+}
+
+void PageTile::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressAt_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint at = event->position().toPoint();
+    if (!dragging_) {
+        if ((at - *pressAt_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        dragging_ = true;
+        Q_EMIT dragStarted(*pressAt_);
+    }
+    Q_EMIT dragMoved(event->globalPosition().toPoint());
+}
+
+void PageTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressAt_)
+        return;
+    pressAt_.reset();
+    if (dragging_) {
+        dragging_ = false;
+        Q_EMIT dragDropped(event->globalPosition().toPoint());
+        return;
+    }
+    Q_EMIT clicked(event->modifiers());
+}
+
+void PageTile::keyPressEvent(QKeyEvent* event)
+{
+    if (dragging_ && event->key() == Qt::Key_Escape) {
+        // Escape while dragging puts the page back instead of closing the palette.
+        dragging_ = false;
+        pressAt_.reset();
+        Q_EMIT dragCancelled();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PageTile::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PageTile::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 } // namespace sorvane::app

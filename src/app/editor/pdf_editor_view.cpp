@@ -2,6 +2,7 @@
 
 #include "app/bridge/mac_bridge.h"
 #include "app/controller/palette_controller.h"
+#include "app/editor/page_drag.h"
 #include "app/texts/ui_texts.h"
 #include "app/widgets/glyph_button.h"
 #include "app/widgets/palette_button.h"
@@ -15,7 +16,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane::app {
 
@@ -40,6 +44,10 @@ PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : S
     gridLayout_->setRowStretch(pagesPerWindow / 2, 1);
     scroll_->setWidget(grid_);
     styleScrollArea(scroll_);
+    indicator_ = new DropIndicator(grid_);
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setInterval(30);
+    connect(scrollTimer_, &QTimer::timeout, this, [this] { autoScroll(); });
     column->addWidget(scroll_, 1);
 
     auto* nav = new QHBoxLayout;
@@ -69,6 +77,7 @@ PdfEditorView::PdfEditorView(PaletteController& controller, QWidget* parent) : S
     column->addLayout(actions);
     connect(folder, &QAbstractButton::clicked, this, [this] { controller_.chooseFolder(); });
     connect(save, &QAbstractButton::clicked, this, [this] { controller_.start(); });
+    installShortcuts();
     refresh();
 }
 
@@ -95,6 +104,18 @@ void PdfEditorView::refresh()
     // Removing the last page of the last window moves back to the window before it.
     if (firstIndex_ >= count)
         firstIndex_ = count > 0 ? (count - 1) / pagesPerWindow * pagesPerWindow : 0;
+    // A page moved by the keyboard or a drop is shown where it went, in whichever window.
+    if (focusAfter_ && focusAfter_->follow) {
+        const int position = positionOf(focusAfter_->page);
+        if (position >= 0 && (position < firstIndex_ || position >= firstIndex_ + pagesPerWindow))
+            firstIndex_ = position / pagesPerWindow * pagesPerWindow;
+    }
+    // Removed pages leave the selection.
+    std::erase_if(selected_, [&](int page) { return std::find(order.begin(), order.end(), page) == order.end(); });
+    if (anchor_ && positionOf(*anchor_) < 0)
+        anchor_.reset();
+    const bool group = selected_.size() > 1;
+    const auto carried = drag_ ? std::set<int>(drag_->pages.begin(), drag_->pages.end()) : std::set<int>();
     const auto visible = static_cast<std::size_t>(std::clamp(count - firstIndex_, 0, pagesPerWindow));
 
     // The tiles stay; each slot shows the page now at its position.
@@ -116,8 +137,14 @@ void PdfEditorView::refresh()
     for (std::size_t slot = 0; slot < visible; ++slot) {
         const int position = firstIndex_ + static_cast<int>(slot);
         PageTile* tile = tiles_[slot];
-        tile->setPage(order[static_cast<std::size_t>(position)]);
-        tile->setActions({position > 0, position<count - 1, count> 1});
+        const int page = order[static_cast<std::size_t>(position)];
+        tile->setPage(page);
+        const bool selected = selected_.count(page) != 0;
+        // A selected page's bin removes the whole selection, which may not take every page.
+        const int removed = selected && group ? static_cast<int>(selected_.size()) : 1;
+        tile->setActions({position > 0, position < count - 1, count - removed >= 1});
+        tile->setSelected(selected);
+        tile->setDragged(carried.count(page) != 0);
         showThumbnail(tile);
     }
     restoreFocus(removedSlot.value_or(0));
@@ -137,7 +164,14 @@ PageTile* PdfEditorView::makeTile(std::size_t slot)
             [this, slot](int delta) { act(slot, delta < 0 ? TileButton::earlier : TileButton::later); });
     connect(tile, &PageTile::rotateRequested, this, [this, slot] { act(slot, TileButton::rotate); });
     connect(tile, &PageTile::removeRequested, this, [this, slot] { act(slot, TileButton::remove); });
+    connect(tile, &PageTile::pressed, this, [this, tile](Qt::KeyboardModifiers keys) { press(tile, keys); });
+    connect(tile, &PageTile::clicked, this, [this, tile](Qt::KeyboardModifiers keys) { click(tile, keys); });
+    connect(tile, &PageTile::dragStarted, this, [this, tile](QPoint grip) { startDrag(tile, grip); });
+    connect(tile, &PageTile::dragMoved, this, [this](QPoint global) { moveDrag(global); });
+    connect(tile, &PageTile::dragDropped, this, [this](QPoint global) { finishDrag(global); });
+    connect(tile, &PageTile::dragCancelled, this, [this] { endDrag(); });
     tile->show();
+    indicator_->raise();
     return tile;
 }
 
@@ -152,20 +186,35 @@ void PdfEditorView::act(std::size_t slot, TileButton button)
     focusAfter_.reset();
     if (focused && tiles_[slot]->isAncestorOf(focused))
         focusAfter_ = FocusAfter{page, button};
+    // The buttons of a page in a selection act on the whole selection.
+    const std::vector<int> pages = pagesActedOn(page);
+    const bool one = pages.size() == 1;
     switch (button) {
     case TileButton::earlier:
-        controller_.movePage(position, -1);
-        break;
-    case TileButton::later:
-        controller_.movePage(position, 1);
-        break;
-    case TileButton::rotate:
-        controller_.rotatePage(page);
-        break;
-    case TileButton::remove:
-        controller_.removePage(page);
+    case TileButton::later: {
+        const int delta = button == TileButton::earlier ? -1 : 1;
+        if (one)
+            controller_.movePage(position, delta);
+        else
+            controller_.movePages(pages, delta);
         break;
     }
+    case TileButton::rotate:
+        if (one)
+            controller_.rotatePage(page);
+        else
+            controller_.rotatePages(pages);
+        break;
+    case TileButton::remove:
+        if (one)
+            controller_.removePage(page);
+        else
+            controller_.removePages(pages);
+        break;
+    case TileButton::tile:
+        break;
+    }
+    focusAfter_.reset();
 }
 
 void PdfEditorView::restoreFocus(std::size_t removedSlot)
@@ -186,8 +235,8 @@ void PdfEditorView::restoreFocus(std::size_t removedSlot)
         // place takes the keyboard.
         tile = tiles_[std::min(removedSlot, tiles_.size() - 1)];
     }
-    GlyphButton* buttons[] = {tile->earlier(), tile->later(), tile->rotate(), tile->remove()};
-    GlyphButton* target = buttons[static_cast<int>(kind)];
+    QWidget* buttons[] = {tile->earlier(), tile->later(), tile->rotate(), tile->remove(), tile};
+    QWidget* target = buttons[static_cast<int>(kind)];
     if (!target->isEnabled())
         target = tile->rotate();
     target->setFocus(Qt::OtherFocusReason);
