@@ -41,13 +41,20 @@ void DropIndicator::paintEvent(QPaintEvent*)
 }
 
 DragGhost::DragGhost(QWidget* parent, const QPixmap& picture, int count)
-    : QWidget(parent), picture_(picture), count_(count)
+    : QWidget(parent), picture_(picture.scaled(picture.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
+      count_(count)
 {
+    picture_.setDevicePixelRatio(picture.devicePixelRatio());
     setObjectName(QStringLiteral("editor-drag-ghost"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    resize((picture.deviceIndependentSize() + QSizeF(12, 12)).toSize());
+    resize((picture_.deviceIndependentSize() + QSizeF(12, 12)).toSize());
     raise();
     show();
+}
+
+void DragGhost::follow(QPoint pointer, QPoint grip)
+{
+    move(pointer - (QPointF(grip) * scale).toPoint() - QPoint(2, 2));
 }
 
 void DragGhost::paintEvent(QPaintEvent*)

@@ -25,13 +25,17 @@ private:
     std::optional<QLineF> line_;
 };
 
-// The picture of the dragged tile that follows the pointer, with the number of pages carried
-// when there are several.
+// The picture of the dragged tile, smaller, that follows the pointer, with the number of pages
+// carried when there are several.
 class DragGhost : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr double scale = 0.6;
+
     DragGhost(QWidget* parent, const QPixmap& picture, int count);
+    // Puts the picture under the pointer (in the parent's coordinates) where the tile was held.
+    void follow(QPoint pointer, QPoint grip);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include "app/widgets/text_role.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -179,6 +180,14 @@ void PageTile::setDragged(bool dragged)
     if (dragged == dragged_)
         return;
     dragged_ = dragged;
+    // Its place while it is carried elsewhere: faded, with a dashed outline.
+    if (dragged) {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.45);
+        setGraphicsEffect(fade);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
     update();
 }
 
@@ -193,8 +202,7 @@ void PageTile::paintEvent(QPaintEvent*)
     fill.setAlphaF(selected_ ? 0.12f : 0.03f);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (dragged_) {
-        // Its place while it is carried elsewhere: an outline only.
-        edge.setAlphaF(0.6f);
+        edge.setAlphaF(0.8f);
         painter.setPen(QPen(edge, 1.5, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);

@@ -226,7 +226,7 @@ void PdfEditorView::moveDrag(QPoint global)
         return;
     drag_->pointer = global;
     if (drag_->ghost)
-        drag_->ghost->move(mapFromGlobal(global) - drag_->grip - QPoint(2, 2));
+        drag_->ghost->follow(mapFromGlobal(global), drag_->grip);
     const auto drop = dropAt(global);
     drag_->target = drop ? std::optional<int>(drop->first) : std::nullopt;
     indicator_->showLine(drop ? std::optional<QLineF>(drop->second) : std::nullopt);

@@ -5,6 +5,8 @@
 // Run with QT_QPA_PLATFORM=offscreen. The 2x pass runs in a child process with QT_SCALE_FACTOR=2,
 // so that everything (text, glyphs, thumbnails) is drawn as on a HiDPI screen.
 #include "app/controller/palette_controller.h"
+#include "app/editor/page_tile.h"
+#include "app/editor/pdf_editor_view.h"
 #include "app/registry/action_registry.h"
 #include "app/root/app_root.h"
 #include "app/sorvane_app.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QScrollArea>
@@ -100,6 +103,43 @@ void completeJob(app::PaletteController& c, test::GalleryHost& host, std::size_t
     else
         payload["error"] = "The conversion was cancelled.";
     host.sendEvent("jobCompleted", std::move(payload));
+    test::settle();
+}
+
+// The left mouse button on a page tile of the editor, as the window system delivers it to the
+// tile that holds the mouse: pressed, moved with it held, or released, at `at` in `target`.
+void tileMouse(QWidget& tile, QEvent::Type type, QWidget& target, QPoint at, Qt::KeyboardModifiers keys = {})
+{
+    const QPoint global = target.mapToGlobal(at);
+    const bool move = type == QEvent::MouseMove;
+    QMouseEvent event(type, QPointF(tile.mapFromGlobal(global)), QPointF(global), move ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, keys);
+    QApplication::sendEvent(&tile, &event);
+}
+
+// The editor at its window size with its thumbnails drawn, and the pages of `slots` selected by
+// a click and Ctrl+clicks.
+app::PageTile& editorTile(QWidget& view, std::size_t slot)
+{
+    return *view.findChild<app::PdfEditorView*>()->tiles().at(slot);
+}
+
+void selectTiles(app::PaletteController& c, QWidget& view, std::initializer_list<std::size_t> slots)
+{
+    chooseNative(c, "edit_pdf");
+    test::settle();
+    view.resize(windowFor(c));
+    test::settle();
+    wait(200);
+    bool first = true;
+    for (std::size_t slot : slots) {
+        app::PageTile& tile = editorTile(view, slot);
+        const QPoint at(tile.width() / 2, 40);
+        const Qt::KeyboardModifiers keys = first ? Qt::NoModifier : Qt::ControlModifier;
+        tileMouse(tile, QEvent::MouseButtonPress, tile, at, keys);
+        tileMouse(tile, QEvent::MouseButtonRelease, tile, at, keys);
+        first = false;
+    }
     test::settle();
 }
 
@@ -250,6 +290,21 @@ std::vector<State> states()
              chooseNative(c, "edit_pdf");
              test::settle();
              c.rotatePage(1);
+         }},
+        {"editor-selected", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             selectTiles(c, view, {0, 1, 3});
+             c.rotatePages({0, 1, 3});
+         }},
+        {"editor-dragging", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             // Pages 3 and 4 carried over the right half of page 1: the bar between 1 and 2.
+             selectTiles(c, view, {2, 3});
+             app::PageTile& held = editorTile(view, 3);
+             app::PageTile& onto = editorTile(view, 0);
+             tileMouse(held, QEvent::MouseButtonPress, held, QPoint(held.width() / 2, 30));
+             for (int step = 1; step <= 4; ++step)
+                 tileMouse(held, QEvent::MouseMove, onto, QPoint(onto.width() * (4 + step) / 8, 40 + 20 * step));
          }},
         {"settings", select(onePdf), [](app::PaletteController& c, test::GalleryHost&, QWidget&) { c.showSettings(); }},
         {"settings-bottom", select(onePdf),
