@@ -97,10 +97,6 @@ void PdfEditorView::installShortcuts()
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { moveByKey(-1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { moveByKey(1); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Left), [this] { extendByKey(-1); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Right), [this] { extendByKey(1); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Up), [this] { extendByKey(-2); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Down), [this] { extendByKey(2); }},
         {QKeySequence(Qt::CTRL | Qt::Key_A), [this] { selectAll(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoOrRedo(false); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoOrRedo(true); }},
@@ -111,6 +107,23 @@ void PdfEditorView::installShortcuts()
         // The editor fills the panel: its keys work wherever the keyboard is in it.
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, run);
+    }
+}
+
+void PdfEditorView::installTileShortcuts(PageTile* tile)
+{
+    // Only while the keyboard is on a page: elsewhere Shift+Up and Shift+Down move the focus as
+    // on every panel.
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::SHIFT | Qt::Key_Left), -1},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Right), 1},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Up), -2},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Down), 2},
+    };
+    for (const auto& [sequence, step] : keys) {
+        auto* shortcut = new QShortcut(sequence, tile);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { extendByKey(step); });
     }
 }
 

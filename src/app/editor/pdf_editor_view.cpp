@@ -170,6 +170,7 @@ PageTile* PdfEditorView::makeTile(std::size_t slot)
     connect(tile, &PageTile::dragMoved, this, [this](QPoint global) { moveDrag(global); });
     connect(tile, &PageTile::dragDropped, this, [this](QPoint global) { finishDrag(global); });
     connect(tile, &PageTile::dragCancelled, this, [this] { endDrag(); });
+    installTileShortcuts(tile);
     tile->show();
     indicator_->raise();
     return tile;

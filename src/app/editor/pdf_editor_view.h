@@ -84,6 +84,7 @@ private:
 
     // Keyboard.
     void installShortcuts();
+    void installTileShortcuts(PageTile* tile);
     PageTile* focusedTile() const;
     std::optional<FocusAfter> keyboardPlace() const;
     void moveByKey(int delta);

@@ -216,6 +216,12 @@ TEST_F(EditorUseTest, SelectingWithClicksAndKeys)
     key(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(editor().selectedPages(), (Pages{2, 3}));
 
+    // Away from the pages, Shift+Down moves the focus as on every panel.
+    find(QStringLiteral("editor-folder"))->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(editor().selectedPages(), (Pages{2, 3}));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("editor-save"));
+
     key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(editor().selectedPages(), (Pages{0, 1, 2, 3, 4, 5, 6, 7}));
     // Every page selected: the bin cannot take them all.
