@@ -103,7 +103,7 @@ const CliRow cliRows[] = {
     {.name = "ActionsListEveryAction",
      .arguments = {"actions"},
      .exit = 0,
-     .outHas = {"Built-in actions:", "  pdf_png ", "maxDimension  integer 16–16384",
+     .outHas = {"Built-in actions:", "  pdf_png ", "maxDimension   integer 16–16384", "searchablePdf  boolean ",
                 "Catalog conversions and tools for audio files", "  convert.mp3 ", "number 0.1–1",
                 "Merge PDFs · runs merge_pdf · 2 to 100 files"}},
     {.name = "ActionsForAPdfAsJson",

@@ -64,6 +64,46 @@ TEST(RunCommand, OptionValuesAreReadAsTheirFieldsDeclare)
     EXPECT_EQ(PdfDocument::open(folder / "report-split.pdf")->pageCount(), 2);
 }
 
+// A scan as a user has one: a noisy grey picture of text (ImageMagick), made into a PDF by
+// `run --action images_pdf`; `--option searchablePdf=true` turns it into a PDF that pdftotext reads.
+TEST(RunCommand, RecognizeTextWritesASearchablePdfOnRequest)
+{
+    TempFolder folder;
+    const fs::path picture = folder / "letter (scan).png";
+    // A fixed noise seed, and a font every system with the dependencies has.
+    std::vector<std::string> draw{"convert", "-seed", "7", "-size", "1000x360", "xc:white", "-fill", "black"};
+    draw.insert(draw.end(), {"-font", "DejaVu-Sans", "-pointsize", "44", "-draw", "text 60,120 'Shipping invoice'"});
+    draw.insert(draw.end(), {"-draw", "text 60,220 'Delivered on Monday'", "-rotate", "0.4", "-attenuate", "0.4"});
+    draw.insert(draw.end(), {"+noise", "Gaussian", "-blur", "0x0.6", "-colorspace", "Gray", picture.string()});
+    const ProgramResult drawn = runProgram(draw);
+    ASSERT_EQ(drawn.exit, 0) << drawn.err;
+    const ProgramResult combined = run({"--action", "images_pdf", picture.string()});
+    ASSERT_EQ(combined.exit, 0) << combined.err;
+    const fs::path scan = folder / "letter (scan)-combined.pdf";
+    const PdfRect scanBox = PdfDocument::open(scan)->page(0)->mediaBox();
+
+    const ProgramResult text = run({"--action", "ocr", scan.string()});
+    ASSERT_EQ(text.exit, 0) << text.err;
+    EXPECT_EQ(text.out, (folder / "letter (scan)-combined-ocr.txt").string() + "\n");
+
+    const ProgramResult searchable = run({"--action", "ocr", "--option", "searchablePdf=true", scan.string()});
+    ASSERT_EQ(searchable.exit, 0) << searchable.err;
+    const fs::path result = folder / "letter (scan)-combined-ocr.pdf";
+    EXPECT_EQ(searchable.out, result.string() + "\n");
+    const ProgramResult read = runProgram({"pdftotext", result.string(), "-"});
+    ASSERT_EQ(read.exit, 0) << read.err;
+    EXPECT_NE(read.out.find("Shipping invoice"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("Delivered on Monday"), std::string::npos) << read.out;
+    const PdfDocument output = *PdfDocument::open(result);
+    ASSERT_EQ(output.pageCount(), 1);
+    EXPECT_EQ(output.page(0)->mediaBox().width, scanBox.width);
+    EXPECT_EQ(output.page(0)->mediaBox().height, scanBox.height);
+
+    const ProgramResult wrong = run({"--action", "ocr", "--option", "searchablePdf=yes", scan.string()});
+    EXPECT_EQ(wrong.exit, 2);
+    EXPECT_NE(wrong.err.find("option searchablePdf expects true or false, not 'yes'"), std::string::npos) << wrong.err;
+}
+
 TEST(RunCommand, FailuresAndUsage)
 {
     TempFolder folder;

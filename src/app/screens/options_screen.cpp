@@ -142,7 +142,7 @@ void OptionsScreen::build()
         column->addWidget(note);
     }
     if (id == "ocr")
-        column->addWidget(makeNotice(Glyph::documentScanner, texts::q(texts::ocrNotice), content));
+        addRecognitionOutput(column);
     if (id == "extract_text")
         column->addWidget(makeNotice(Glyph::textLines, texts::q(texts::extractTextNotice), content));
 
@@ -199,6 +199,34 @@ void OptionsScreen::addQuality(QVBoxLayout* column)
             controller_.updateOptions("quality", value);
     });
     column->addWidget(quality_);
+}
+
+void OptionsScreen::addRecognitionOutput(QVBoxLayout* column)
+{
+    QWidget* content = page_->widget();
+    ToggleSwitch* searchable = nullptr;
+    column->addWidget(
+        makeSwitchRow(texts::q(texts::searchablePdf), texts::q(texts::searchablePdfNote), searchable, content));
+    searchable->setObjectName(QStringLiteral("options-searchable-pdf"));
+    connect(searchable, &QAbstractButton::clicked, this,
+            [this](bool on) { controller_.updateOptions("searchablePdf", on); });
+    // The notice speaks of the output chosen, and the output row names its format.
+    QWidget* textNotice = makeNotice(Glyph::documentScanner, texts::q(texts::ocrNotice), content);
+    textNotice->setObjectName(QStringLiteral("options-ocr-text-notice"));
+    column->addWidget(textNotice);
+    QWidget* pdfNotice = makeNotice(Glyph::documentScanner, texts::q(texts::ocrPdfNotice), content);
+    pdfNotice->setObjectName(QStringLiteral("options-ocr-pdf-notice"));
+    column->addWidget(pdfNotice);
+    auto* output = content->findChild<ElidedLabel*>(QStringLiteral("options-output-value"));
+    const QString textFormat = output->text();
+    refreshers_.push_back([this, searchable, textNotice, pdfNotice, output, textFormat] {
+        const auto it = controller_.options().find("searchablePdf");
+        const bool pdf = it != controller_.options().end() && it->second.isBool() && it->second.asBool();
+        searchable->setChecked(pdf);
+        textNotice->setVisible(!pdf);
+        pdfNotice->setVisible(pdf);
+        output->setText(pdf ? QStringLiteral("PDF") : textFormat);
+    });
 }
 
 void OptionsScreen::refresh()

@@ -33,6 +33,8 @@ private:
     void build();
     void addCapabilityFields(QVBoxLayout* column);
     void addQuality(QVBoxLayout* column);
+    // ocr: the choice between text and a searchable PDF, with the notice of the one chosen.
+    void addRecognitionOutput(QVBoxLayout* column);
     QString identity() const;
 
     QScrollArea* page_ = nullptr;

@@ -6,7 +6,7 @@ namespace sorvane::app::texts {
 
 std::span<const Text> all()
 {
-    static constexpr std::array<Text, 94> texts{
+    static constexpr std::array texts{
         findAction,
         chooseDifferentFiles,
         settings,
@@ -45,6 +45,9 @@ std::span<const Text> all()
         resizeNote,
         dimensionRange,
         ocrNotice,
+        searchablePdf,
+        searchablePdfNote,
+        ocrPdfNotice,
         extractTextNotice,
         processPrefix,
         processSuffix,

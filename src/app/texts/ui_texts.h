@@ -60,6 +60,11 @@ inline constexpr Text resizeNote = "Keeps aspect ratio. Saves a PNG with metadat
 inline constexpr Text ocrNotice =
     "Exports recognized text, not a searchable PDF. Tesseract uses its default languages; "
     "reading order and accuracy vary with scans and layouts.";
+inline constexpr Text searchablePdf = "Searchable PDF";
+inline constexpr Text searchablePdfNote = "Instead of a text file";
+inline constexpr Text ocrPdfNotice =
+    "Keeps every page as it is and lays the recognized text invisibly over its words, so the PDF can be "
+    "searched and copied from. Tesseract uses its default languages; accuracy varies with scans.";
 inline constexpr Text extractTextNotice =
     "Uses the PDF\u2019s embedded text order. Columns and complex layouts may need cleanup.";
 inline constexpr Text processPrefix = "Process ";

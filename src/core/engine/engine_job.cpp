@@ -31,6 +31,15 @@ std::int64_t EngineJob::integer(std::string_view key) const
     return optionInteger(options, key).value_or(option.defaultValue.asInt());
 }
 
+bool EngineJob::boolean(std::string_view key) const
+{
+    const OptionField& option = declared(key, OptionKind::boolean);
+    const auto found = options.find(key);
+    if (found != options.end() && found->second.isBool())
+        return found->second.asBool();
+    return option.defaultValue.asBool();
+}
+
 std::optional<std::vector<std::int64_t>> EngineJob::pageList(std::string_view key) const
 {
     declared(key, OptionKind::pageList);

@@ -41,6 +41,7 @@ struct EngineJob {
     std::string text(std::string_view key) const;
     double number(std::string_view key) const;
     std::int64_t integer(std::string_view key) const;
+    bool boolean(std::string_view key) const;
     // Absent when the value is absent or not a list of integers: every page then.
     std::optional<std::vector<std::int64_t>> pageList(std::string_view key) const;
     // Empty when the value is absent or not a map of integers.

@@ -131,6 +131,11 @@ void editPages(EngineJob& job)
     job.advance(count);
 }
 
+void carryFromOneInput(PdfDocument& output, const PdfDocument& input)
+{
+    carry(output, input, oneSource);
+}
+
 PdfPage copyOfPage(const PdfDocument& document, int index)
 {
     try {

@@ -22,4 +22,9 @@ void editPages(EngineJob& job);
 // The page at `index` as an independent copy; throws "Cannot read this page." when either fails.
 PdfPage copyOfPage(const PdfDocument& document, int index);
 
+// For a result made from one input, after its pages were copied: takes over what belongs to them
+// (annotations, form fields, bookmarks) and the input's document info, XMP metadata and page
+// labels. A library failure there is the input's page failure, "Cannot read this page.".
+void carryFromOneInput(PdfDocument& output, const PdfDocument& input);
+
 } // namespace sorvane

@@ -8,10 +8,13 @@
 #include "core/files/file_inspector.h"
 #include "core/platform/ocr.h"
 #include "core/platform/pdf_document.h"
+#include "core/platform/platform_error.h"
 #include "core/platform/unicode_text.h"
 
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace sorvane {
 
@@ -26,18 +29,28 @@ std::string pageText(const PdfPage& page)
     return text;
 }
 
-std::string recognizedText(TextRecognizer& recognizer, const PdfPage& page)
+std::string joinedLines(const std::vector<std::string>& lines)
 {
     std::string text;
-    std::optional<Bitmap> image(renderPage(page, renderScale));
-    const std::vector<std::string> lines = recognizer.recognize(*image);
-    image.reset(); // one rendered page at a time
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             text += '\n';
         text += lines[i];
     }
     return text;
+}
+
+std::string recognizedText(TextRecognizer& recognizer, const PdfPage& page)
+{
+    std::optional<Bitmap> image(renderPage(page, renderScale));
+    const std::vector<std::string> lines = recognizer.recognize(*image);
+    image.reset(); // one rendered page at a time
+    return joinedLines(lines);
+}
+
+[[noreturn]] void nothingRecognized()
+{
+    throw ConversionFailure::message("No text was recognized. Try a clearer scan.");
 }
 
 // Each input's pages in order, read from the text layer or recognised, into one text file.
@@ -66,12 +79,63 @@ void readText(EngineJob& job, bool ocr)
         }
         // Unicode white space: a text layer of line separators or non-breaking spaces is no text.
         if (isOnlyWhiteSpace(text)) {
-            throw ConversionFailure::message(ocr ? "No text was recognized. Try a clearer scan."
-                                                 : "No selectable text was found. Try Recognize text (OCR).");
+            if (ocr)
+                nothingRecognized();
+            throw ConversionFailure::message("No selectable text was found. Try Recognize text (OCR).");
         }
         job.token.check();
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         job.workspace.stage(std::span(bytes, text.size()), stemOf(input) + (ocr ? "-ocr.txt" : "-text.txt"), job.token);
+    }
+}
+
+// Each input's pages as they are, each with the text recognised on its rendering laid over it as
+// invisible text where the rendering shows it, in one PDF per input. Recognition writes the text
+// of every page into a text-only PDF in the workspace; its pages are then laid over the copies.
+void writeSearchablePdfs(EngineJob& job)
+{
+    std::optional<TextRecognizer> recognizer;
+    for (std::size_t n = 0; n < job.inputs.size(); ++n) {
+        const auto& input = job.inputs[n];
+        job.token.check();
+        const PdfDocument document = FileInspector::pdf(input);
+        // An invalid range fails the job although every page is read.
+        pageRange(job.text("range"), document.pageCount());
+        if (!recognizer)
+            recognizer.emplace();
+        const std::filesystem::path layerFile = job.workspace.path() / ("ocr-layer-" + std::to_string(n) + ".pdf");
+        PdfDocument output = PdfDocument::create();
+        std::string text;
+        {
+            TextLayerWriter layer(*recognizer, layerFile);
+            for (int i = 0; i < document.pageCount(); ++i) {
+                job.token.check();
+                const PdfPage page = copyOfPage(document, i);
+                std::optional<Bitmap> image(renderPage(page, renderScale));
+                text += joinedLines(layer.addPage(*image));
+                image.reset(); // one rendered page at a time
+                text += "\n\n";
+                job.token.check();
+                output.appendPage(page);
+                job.advance();
+            }
+            layer.finish();
+        }
+        if (isOnlyWhiteSpace(text))
+            nothingRecognized();
+        carryFromOneInput(output, document);
+        {
+            const std::optional<PdfDocument> layers = PdfDocument::open(layerFile);
+            if (!layers || layers->pageCount() != output.pageCount())
+                throw PlatformError("Tesseract wrote an unreadable text layer.");
+            for (int i = 0; i < output.pageCount(); ++i) {
+                job.token.check();
+                output.page(i)->addOverlay(*layers->page(i));
+            }
+        }
+        std::error_code ignored; // the workspace goes with the job in any case
+        std::filesystem::remove(layerFile, ignored);
+        job.workspace.stagePDF(stemOf(input) + "-ocr.pdf", output, job.token);
     }
 }
 
@@ -83,7 +147,10 @@ void extractText(EngineJob& job)
 }
 void recognizeText(EngineJob& job)
 {
-    readText(job, true);
+    if (job.boolean("searchablePdf"))
+        writeSearchablePdfs(job);
+    else
+        readText(job, true);
 }
 
 } // namespace sorvane

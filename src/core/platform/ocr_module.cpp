@@ -10,6 +10,10 @@ struct ModuleTextRecognizer {
     TextRecognizer recognizer;
 };
 
+struct ModuleTextLayerWriter {
+    TextLayerWriter writer;
+};
+
 namespace {
 
 const OcrModule entries{
@@ -18,6 +22,13 @@ const OcrModule entries{
     .recognizeBitmap = [](ModuleTextRecognizer& r, const Bitmap& image) { return r.recognizer.recognize(image); },
     .recognizeFile = [](ModuleTextRecognizer& r,
                         const std::filesystem::path& file) { return r.recognizer.recognize(file); },
+    .createLayer =
+        [](ModuleTextRecognizer& r, const std::filesystem::path& file) {
+            return new ModuleTextLayerWriter{TextLayerWriter(r.recognizer, file)};
+        },
+    .destroyLayer = [](ModuleTextLayerWriter* writer) { delete writer; },
+    .addLayerPage = [](ModuleTextLayerWriter& w, const Bitmap& image) { return w.writer.addPage(image); },
+    .finishLayer = [](ModuleTextLayerWriter& w) { w.writer.finish(); },
 };
 
 } // namespace

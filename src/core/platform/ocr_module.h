@@ -7,7 +7,8 @@
 
 namespace sorvane::detail {
 
-struct ModuleTextRecognizer; // a TextRecognizer inside the module
+struct ModuleTextRecognizer;  // a TextRecognizer inside the module
+struct ModuleTextLayerWriter; // a TextLayerWriter inside the module
 
 struct OcrModule {
     // Throws as the TextRecognizer constructor does.
@@ -15,6 +16,11 @@ struct OcrModule {
     void (*destroy)(ModuleTextRecognizer* recognizer);
     std::vector<std::string> (*recognizeBitmap)(ModuleTextRecognizer& recognizer, const Bitmap& image);
     std::vector<std::string> (*recognizeFile)(ModuleTextRecognizer& recognizer, const std::filesystem::path& file);
+    // Throw as the TextLayerWriter members do.
+    ModuleTextLayerWriter* (*createLayer)(ModuleTextRecognizer& recognizer, const std::filesystem::path& file);
+    void (*destroyLayer)(ModuleTextLayerWriter* writer);
+    std::vector<std::string> (*addLayerPage)(ModuleTextLayerWriter& writer, const Bitmap& image);
+    void (*finishLayer)(ModuleTextLayerWriter& writer);
 };
 
 } // namespace sorvane::detail

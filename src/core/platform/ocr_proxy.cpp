@@ -25,6 +25,17 @@ struct TextRecognizerState {
     ModuleTextRecognizer* recognizer;
 };
 
+struct TextLayerWriterState {
+    TextLayerWriterState(ModuleTextRecognizer& recognizer, const std::filesystem::path& file)
+        : writer(module().createLayer(recognizer, file))
+    {
+    }
+    TextLayerWriterState(const TextLayerWriterState&) = delete;
+    TextLayerWriterState& operator=(const TextLayerWriterState&) = delete;
+    ~TextLayerWriterState() { module().destroyLayer(writer); }
+    ModuleTextLayerWriter* writer;
+};
+
 } // namespace detail
 
 TextRecognizer::TextRecognizer() : state_(std::make_unique<detail::TextRecognizerState>()) {}
@@ -40,6 +51,24 @@ std::vector<std::string> TextRecognizer::recognize(const Bitmap& image)
 std::vector<std::string> TextRecognizer::recognize(const std::filesystem::path& imageFile)
 {
     return detail::module().recognizeFile(*state_->recognizer, imageFile);
+}
+
+TextLayerWriter::TextLayerWriter(TextRecognizer& recognizer, const std::filesystem::path& file)
+    : state_(std::make_unique<detail::TextLayerWriterState>(*recognizer.state_->recognizer, file))
+{
+}
+TextLayerWriter::TextLayerWriter(TextLayerWriter&&) noexcept = default;
+TextLayerWriter& TextLayerWriter::operator=(TextLayerWriter&&) noexcept = default;
+TextLayerWriter::~TextLayerWriter() = default;
+
+std::vector<std::string> TextLayerWriter::addPage(const Bitmap& image)
+{
+    return detail::module().addLayerPage(*state_->writer, image);
+}
+
+void TextLayerWriter::finish()
+{
+    detail::module().finishLayer(*state_->writer);
 }
 
 } // namespace sorvane

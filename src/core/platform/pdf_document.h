@@ -113,6 +113,14 @@ public:
     // its aspect ratio (the result is at most that box and touches it on one side).
     Bitmap thumbnail(int maxWidth, int maxHeight) const;
 
+    // Lays `layer`, a page of another document, over this page: the layer's media box stretched
+    // onto this page's media box as the page is shown (turned by its rotation), the way render()
+    // draws it, so a layer made from a rendering of this page lines up with what the page shows.
+    // The page's own drawing stays as it is, in a graphics state of its own; the layer's objects
+    // are copied once per layer document, so layers sharing a font share its copy. For a page of
+    // a document being built, not a copy(). Throws PlatformError.
+    void addOverlay(const PdfPage& layer);
+
     // The page's text layer; empty text and no characters when the page has none.
     PdfTextLayer textLayer() const;
     std::string text() const { return textLayer().text; }

@@ -49,11 +49,8 @@ Placement place(fz_context* ctx, pdf_page* page, fz_rect mediaBox, int rotation,
           std::isfinite(scale) && scale > 0)) {
         throw PlatformError("The page has an empty media box.");
     }
-    // PDF space (y up) to device space (y down), then a clockwise quarter turn per 90 degrees.
-    fz_matrix m = fz_concat(fz_make_matrix(1, 0, 0, -1, 0, 0), fz_rotate(static_cast<float>(rotation)));
-    const fz_rect turned = fz_transform_rect(mediaBox, m);
-    m = fz_concat(m, fz_translate(-turned.x0, -turned.y0));
-    m = fz_concat(m, fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
+    fz_rect turned;
+    const fz_matrix m = detail::shownPageMatrix(mediaBox, rotation, scale, turned);
 
     Placement placement;
     const double width = std::round((turned.x1 - turned.x0) * scale);
@@ -197,6 +194,15 @@ void splitAlpha(const Bitmap& image, std::uint8_t* color, int colorStride, std::
 }
 
 } // namespace
+
+fz_matrix detail::shownPageMatrix(fz_rect mediaBox, int rotation, double scale, fz_rect& turned)
+{
+    // PDF space (y up) to device space (y down), then a clockwise quarter turn per 90 degrees.
+    fz_matrix m = fz_concat(fz_make_matrix(1, 0, 0, -1, 0, 0), fz_rotate(static_cast<float>(rotation)));
+    turned = fz_transform_rect(mediaBox, m);
+    m = fz_concat(m, fz_translate(-turned.x0, -turned.y0));
+    return fz_concat(m, fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
+}
 
 PdfPage::PdfPage(std::shared_ptr<detail::PdfPageState> state) : state_(std::move(state)) {}
 

@@ -46,6 +46,11 @@ struct PdfPageState {
     fz_rect mediaBox() const;
 };
 
+// PDF page space to the page as it is shown at `scale` pixels per point: y downwards, turned
+// clockwise by `rotation` degrees, the shown media box's top-left corner at the origin. `turned`
+// receives the media box turned (unscaled): its width and height are the shown page's in points.
+fz_matrix shownPageMatrix(fz_rect mediaBox, int rotation, double scale, fz_rect& turned);
+
 // A rotation in degrees brought into 0, 90, 180, 270 (nearest quarter turn).
 int normaliseRotation(int degrees) noexcept;
 

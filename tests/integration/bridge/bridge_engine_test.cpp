@@ -1,6 +1,7 @@
 // The bridge with the native engine on the real worker: selections of real files (failure count
 // and text, offers from the files that passed) and jobs on real PDFs (progress, placement, quit).
 
+#include "core/platform/pdf_document.h"
 #include "core/universal/job_engine.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
@@ -93,6 +94,29 @@ TEST_F(BridgeWithEngine, AJobReportsEveryPageThenItsPlacedResults)
     for (const auto& output : outputs)
         EXPECT_TRUE(fs::is_regular_file(output.asText())) << output.asText();
     EXPECT_FALSE(bridge->hasActiveJob());
+}
+
+// The palette's choice of a searchable PDF reaches the engine as the job's option.
+TEST_F(BridgeWithEngine, RecognizeTextWithTheSearchablePdfOptionPlacesAPdf)
+{
+    TempFolder folder;
+    fs::path pdf = makeLetterPdf(folder / "Relatório.final.pdf", 1);
+    ASSERT_TRUE(call("startJob", channel::Map{{"id", "ocr"},
+                                              {"action", "ocr"},
+                                              {"inputs", channel::List{pdf.string()}},
+                                              {"options", channel::Map{{"searchablePdf", true}}}})
+                    .isSuccess());
+    ASSERT_TRUE(loop.runUntil([&] { return !eventsOfType("jobCompleted").empty(); }, std::chrono::seconds(60)));
+    auto done = eventsOfType("jobCompleted");
+    ASSERT_EQ(done[0]["status"], Value("completed")) << done[0]["error"].asText();
+    EXPECT_EQ(done[0]["outputs"], Value(channel::List{(folder / "Relatório.final-ocr.pdf").string()}));
+    // The page's own text and the recognised text over it.
+    const auto result = PdfDocument::open(folder / "Relatório.final-ocr.pdf");
+    ASSERT_TRUE(result);
+    const std::string text = result->page(0)->text();
+    const auto first = text.find("Page 1");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1", first + 1), std::string::npos) << text;
 }
 
 TEST_F(BridgeWithEngine, QuittingDuringARealJobCancelsItAndLeavesOnlyTheSource)

@@ -76,5 +76,41 @@ TEST(TextRecognizer, BlankPageGivesNoLines)
     EXPECT_TRUE(recognizer.recognize(blank).empty());
 }
 
+// The text layer file: one page per image at 2 pixels per point, the same lines as recognize()
+// gives, the words readable from the file (our own text extraction); a blank image makes an empty
+// page. An image with alpha is read over white here too.
+TEST(TextLayerWriter, WritesOnePageOfInvisibleTextPerImage)
+{
+    test::TempFolder dir;
+    TextRecognizer recognizer;
+    const Bitmap first = renderLines({"First line of text", "Second line follows"});
+    Bitmap blank(300, 200, 3);
+    std::memset(blank.data(), 255, blank.byteCount());
+    {
+        TextLayerWriter layer(recognizer, dir / "layer [1].pdf");
+        EXPECT_EQ(layer.addPage(first), recognizer.recognize(first));
+        EXPECT_TRUE(layer.addPage(blank).empty());
+        EXPECT_EQ(layer.addPage(renderLines({"The quick brown fox"}, PdfBackground::transparent)),
+                  std::vector<std::string>{"The quick brown fox"});
+        layer.finish();
+    }
+    const std::optional<PdfDocument> written = PdfDocument::open(dir / "layer [1].pdf");
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->pageCount(), 3);
+    EXPECT_NEAR(written->page(0)->mediaBox().width, first.width() / 2.0, 0.01);
+    EXPECT_NEAR(written->page(0)->mediaBox().height, first.height() / 2.0, 0.01);
+    EXPECT_NEAR(written->page(1)->mediaBox().width, 150, 0.01);
+    // Each word carries the space that follows it, up to the last word of its block.
+    EXPECT_EQ(written->page(0)->text(), "First line of text \nSecond line follows\n");
+    EXPECT_EQ(written->page(1)->text(), "");
+    // Nothing is painted: the page renders white.
+    const Bitmap shown = written->page(0)->render(1.0);
+    for (std::size_t i = 0; i < shown.byteCount(); ++i)
+        ASSERT_EQ(shown.data()[i], 255) << "painted at byte " << i;
+
+    EXPECT_THROW(TextLayerWriter(recognizer, dir / "layer.txt"), PlatformError);
+    EXPECT_THROW(TextLayerWriter(recognizer, dir / "missing" / "layer.pdf"), PlatformError);
+}
+
 } // namespace
 } // namespace sorvane

@@ -98,6 +98,38 @@ TEST_F(ScreensTest, OptionsShowWhatTheActionNeeds)
     EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-save-to-value"))->text(), QStringLiteral("Exports"));
 }
 
+// Recognize text writes text unless the searchable PDF is chosen; the notice and the output row
+// speak of the output chosen, and the job carries the choice.
+TEST_F(ScreensTest, RecognitionOffersASearchablePdf)
+{
+    open({pdfMap("a.pdf")});
+    choose("ocr");
+    auto* searchable = find<QAbstractButton>(QStringLiteral("options-searchable-pdf"));
+    ASSERT_NE(searchable, nullptr);
+    auto* textNotice = find<QWidget>(QStringLiteral("options-ocr-text-notice"));
+    auto* pdfNotice = find<QWidget>(QStringLiteral("options-ocr-pdf-notice"));
+    ASSERT_TRUE(textNotice && pdfNotice);
+    EXPECT_FALSE(searchable->isChecked());
+    EXPECT_EQ(controller().options().count("searchablePdf"), 0u);
+    EXPECT_FALSE(textNotice->isHidden());
+    EXPECT_TRUE(pdfNotice->isHidden());
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-output-value"))->text(), QStringLiteral("TXT"));
+
+    searchable->click();
+    test::settle();
+    EXPECT_EQ(controller().options().at("searchablePdf"), channel::Value(true));
+    EXPECT_TRUE(searchable->isChecked());
+    EXPECT_TRUE(textNotice->isHidden());
+    EXPECT_FALSE(pdfNotice->isHidden());
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("options-output-value"))->text(), QStringLiteral("PDF"));
+    EXPECT_EQ(buttonText("options-start"), QStringLiteral("Recognize text"));
+
+    controller().start();
+    ASSERT_TRUE(test::runUntil([&] { return !host.callsOf("startJob").empty(); }));
+    auto call = host.callsOf("startJob").front();
+    EXPECT_EQ(call.arguments["options"]["searchablePdf"], channel::Value(true));
+}
+
 TEST_F(ScreensTest, CapabilityFieldsEditTheirOptions)
 {
     host.selection["formats"] = List{test::capabilityMap(

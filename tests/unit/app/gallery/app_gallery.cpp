@@ -246,6 +246,11 @@ std::vector<State> states()
          [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "resize"); }},
         {"options-ocr", select(onePdf),
          [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "ocr"); }},
+        {"options-ocr-searchable-pdf", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget&) {
+             chooseNative(c, "ocr");
+             c.updateOptions("searchablePdf", true);
+         }},
         {"options-universal",
          [](test::GalleryHost& h) {
              h.selection["files"] = images();
