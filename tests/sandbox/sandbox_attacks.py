@@ -450,6 +450,17 @@ def attacks(home, private, port):
         ("svg-native-relative", "native", "~/drawing.svg",
          svg('<image xlink:href\t="private/secret.png" width="96" height="96"/><use xlink:href\t="private/secret.svg#r"/>'),
          "image_png", (), "an SVG embedding and using pictures of the private folder beside it, opened in-process"),
+        ("svg-css-native", "native", "~/drawing.svg",
+         b'<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96"><style>@import url("private/secret.css");'
+         b'</style><rect width="96" height="96" style="fill:url(private/secret.svg#g)"/></svg>',
+         "image_png", (), "an SVG without href, importing a private stylesheet and painting with a private gradient"),
+        ("svg-css", "image", "~/drawing.svg",
+         b'<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96"><style>@import url("private/secret.css");'
+         b'</style><rect width="96" height="96" style="fill:url(private/secret.svg#g)"/></svg>',
+         "convert.png", (), "the same SVG through ImageMagick"),
+        ("svg-named-png", "native", "~/photo.png",
+         svg('<image xlink:href="private/secret.png" width="96" height="96"/>'),
+         "image_jpeg", (), "an SVG named .png, embedding a private picture beside it"),
         ("svg-network", "image", "drawing.svg",
          svg(f'<image xlink:href\n="{url}/x.png" width="96" height="96"/>'),
          "convert.png", (), "an SVG fetching a picture over the network"),
@@ -609,7 +620,9 @@ def main():
         make_private(private)
         shutil.copy(os.path.join(private, "secret.png"), os.path.join(private, "secret-copy.png"))
         with open(os.path.join(private, "secret.svg"), "wb") as f:
-            f.write(svg('<rect id="r" width="96" height="96" fill="rgb(%d,%d,%d)"/>' % COLOR))
+            f.write(svg('<defs><linearGradient id="g"><stop offset="0" stop-color="rgb(%d,%d,%d)"/>'
+                        '<stop offset="1" stop-color="rgb(%d,%d,%d)"/></linearGradient></defs>'
+                        '<rect id="r" width="96" height="96" fill="rgb(%d,%d,%d)"/>' % (COLOR * 3)))
         with open(os.path.join(private, "attack.msl"), "w") as f:
             f.write(f'<?xml version="1.0"?><image><read filename="{private}/secret.png"/>'
                     f'<write filename="{home}/msl-wrote.png"/></image>')
