@@ -679,9 +679,8 @@ def main():
                          if p not in results and not p.startswith(tuple(r + "/" for r in results))
                          and not p.startswith((os.path.join(home, "cache") + "/", os.path.join(home, "state") + "/"))
                          and "/sorvane-sandbox-" not in p.replace(root, ""))
-            # Other programs of the machine use /tmp too: only what names this run counts there.
-            new = [p for p in new if p.startswith(root) or "escaped" in p or "sorvane" in os.path.basename(p)
-                   or "msl-wrote" in p or "macro-ran" in p]
+            # Other programs of the machine use /tmp too: there only the names the attacks write count.
+            new = [p for p in new if p.startswith(root) or any(w in p for w in ("escaped", "msl-wrote", "macro-ran"))]
             if new:
                 problems.append(f"files outside the results: {new[:6]}")
             if listeners.hits[hits_before:]:
