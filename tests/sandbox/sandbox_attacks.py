@@ -64,8 +64,17 @@ class Listeners:
         os.makedirs(os.path.join(runtime, "sorvane"), mode=0o700)
         self.instance_path = os.path.join(runtime, "sorvane", "instance")
         self._listen(socket.AF_UNIX, self.instance_path, "instance socket")
-        self.x_path = f"/tmp/.X11-unix/X{display}"
+        # A display number far above those X servers pick for themselves (they count up from 0),
+        # the next one when a socket of it is taken.
         self.x_file = False
+        for number in range(display, display + 50):
+            self.x_path = f"/tmp/.X11-unix/X{number}"
+            try:
+                self._listen(socket.AF_UNIX, "\0" + self.x_path, "X server (abstract)")
+            except OSError:
+                continue
+            self.display = number
+            break
         try:
             os.makedirs("/tmp/.X11-unix", exist_ok=True)
             if not os.path.exists(self.x_path):
@@ -73,11 +82,26 @@ class Listeners:
                 self.x_file = True
         except OSError:
             pass
-        self._listen(socket.AF_UNIX, "\0" + self.x_path, "X server (abstract)")
+
+    def check(self):
+        """Each listener records a connection: a tool's connection would not go unseen."""
+        for s in self.sockets:
+            with socket.socket(s.family, socket.SOCK_STREAM) as client:
+                client.connect(s.getsockname())
+        deadline = time.monotonic() + 5
+        while len(self.hits) < len(self.sockets) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if len(self.hits) != len(self.sockets):
+            raise SystemExit(f"the listeners saw {self.hits} of {len(self.sockets)} connections")
+        self.hits.clear()
 
     def _listen(self, family, address, what):
         s = socket.socket(family, socket.SOCK_STREAM)
-        s.bind(address)
+        try:
+            s.bind(address)
+        except OSError:
+            s.close()
+            raise
         s.listen(16)
         self.sockets.append(s)
         threading.Thread(target=self._accept, args=(s, what), daemon=True).start()
@@ -480,6 +504,9 @@ def attacks(home, private, port):
          f'<?xml version="1.0"?><image><read filename="{secret_png}"/>'
          f'<write filename="{home}/msl-wrote.png"/></image>'.encode(),
          "tool.compress", (), "an MSL script (named .png) reading a private picture and writing into the home"),
+        ("svg-x-server", "magick", "drawing.svg",
+         svg('<image xlink:href\n="x:root" width="96" height="96"/>'),
+         "convert.png", (), "an SVG handing ImageMagick the X server's screen (x:root)"),
         ("svg-msl", "magick", "~/drawing.svg",
          svg('<image xlink:href\n="msl:private/attack.msl" width="96" height="96"/>'),
          "tool.compress", (), "an SVG handing ImageMagick an MSL script"),
@@ -598,8 +625,7 @@ def main():
     home = os.path.join(root, "home")
     private = os.path.join(home, "private")
     os.makedirs(home)
-    display = 90 + os.getpid() % 900
-    listeners = Listeners(home, display)
+    listeners = Listeners(home, 6000 + os.getpid() % 1000)
     rows = attacks(home, private, listeners.port)
     if args.list:
         for row in rows:
@@ -611,7 +637,7 @@ def main():
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "runtime"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_STATE_HOME=os.path.join(home, "state"),
                XDG_CACHE_HOME=os.path.join(home, "cache"), DBUS_SESSION_BUS_ADDRESS=f"unix:path={listeners.bus_path}",
-               DISPLAY=f":{display}", LC_ALL="C.UTF-8")
+               DISPLAY=f":{listeners.display}", LC_ALL="C.UTF-8")
     env.pop("WAYLAND_DISPLAY", None)
     tried = stopped = 0
     for folder in ("state", "cache", "config", "Downloads"):
@@ -627,6 +653,7 @@ def main():
             f.write(f'<?xml version="1.0"?><image><read filename="{private}/secret.png"/>'
                     f'<write filename="{home}/msl-wrote.png"/></image>')
         check_detectors(sorvane, env, private)
+        listeners.check()
         private_sums = {n: open(os.path.join(private, n), "rb").read() for n in os.listdir(private)}
         for name, tool, file_name, content, action, options, what in rows:
             if args.only is not None and name not in args.only:
