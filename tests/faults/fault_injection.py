@@ -8,7 +8,8 @@
   pandoc, tar to zip by 7-Zip) is timed once, then
   killed with SIGKILL at N random points of that time. After each kill the inputs are
   byte-identical and no result stands under a final name, unless the kill came after placement:
-  then every result of the job stands whole, never a part of them; a last job in the same folder runs to
+  then every result of the job stands whole, never a part of them (the same bytes as a whole run's,
+  or for results stamped with the time, a sound file of their format and size); a last job in the same folder runs to
   its end and leaves no workspace (".sorvane-*") behind: the killed jobs' workspaces are swept.
 - full: a destination on a small tmpfs that fills up mid-job: the job fails with a failure text,
   and leaves no result and no workspace.
@@ -37,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 failures = []
 summary = []
@@ -135,8 +137,27 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
         return
     # What a whole run places: a kill after placement may leave exactly this, never a part of it.
     expected = {n: digest(os.path.join(folder, n)) for n in set(visible(folder)) - set(names)}
+    references = os.path.join(root, "reference-" + name)
+    os.makedirs(references)
+    for n in expected:
+        os.rename(os.path.join(folder, n), os.path.join(references, n))
+    # The office engine and pandoc stamp each result with the time or a fresh identifier: a second
+    # run tells which results differ from run to run. Those count as whole when they are sound
+    # files of their format, of the reference's size and contents list.
+    code, _, err = runner.run(action, inputs)
+    if code != 0:
+        fail(name, f"the second timing run failed ({code}): {err.strip()}")
+        return
+    varying = {n for n in expected if digest(os.path.join(folder, n)) != expected[n]}
     for n in expected:
         os.remove(os.path.join(folder, n))
+
+    def whole_result(n):
+        path = os.path.join(folder, n)
+        if n not in varying:
+            return digest(path) == expected[n]
+        return same_kind_and_whole(path, os.path.join(references, n))
+
     killed = finished = after_placement = 0
     for _ in range(points):
         process = runner.start(action, inputs)
@@ -152,7 +173,7 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
         if not inputs_intact(name, folder, sums):
             break
         if process.returncode == -signal.SIGKILL and left:
-            whole = left == set(expected) and all(digest(os.path.join(folder, n)) == expected[n] for n in left)
+            whole = left == set(expected) and all(whole_result(n) for n in left)
             if whole:
                 after_placement += 1
             else:
@@ -169,6 +190,28 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
     summary.append(f"kill {name}: {killed} killed at random points within {length:.1f} s ({after_placement} after "
                    f"placing every result whole), {finished} finished first; {stale} workspaces left by kills, swept by the next job: "
                    f"{'yes' if not workspaces(folder) else 'NO'}")
+
+
+def same_kind_and_whole(path, reference):
+    """A result whose bytes vary from run to run is whole when it is a sound file of the reference's
+    format with its size (within 2 %): a zip (EPUB, DOCX) whose members all check and are the
+    reference's, or a PDF that qpdf checks without a warning and with the reference's pages."""
+    size, reference_size = os.path.getsize(path), os.path.getsize(reference)
+    if abs(size - reference_size) > reference_size * 0.02:
+        return False
+    with open(path, "rb") as f:
+        head = f.read(5)
+    if head.startswith(b"PK"):
+        try:
+            with zipfile.ZipFile(path) as z, zipfile.ZipFile(reference) as r:
+                return z.testzip() is None and z.namelist() == r.namelist()
+        except (zipfile.BadZipFile, OSError):
+            return False
+    if head == b"%PDF-":
+        pages = [subprocess.run(["qpdf", "--show-npages", p], capture_output=True, text=True).stdout.strip()
+                 for p in (path, reference)]
+        return subprocess.run(["qpdf", "--check", path], capture_output=True).returncode == 0 and pages[0] == pages[1]
+    return False
 
 
 def mount_tmpfs(folder, size):
