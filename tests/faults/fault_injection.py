@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Faults injected into real jobs of the sorvane executable, checking that no file is lost.
 
-    fault_injection.py --sorvane PATH [--points N] [--seed S] [--only NAME...]
+    fault_injection.py --sorvane PATH [--points N] [--seed S] [--find-accessible PATH] [--only NAME...]
 
-- kill: each job (PDF pages to PNG, PDF merge, PNG to WebP, MP4 to MP3) is timed once, then
+- kill: each job (native: PDF pages to PNG, PDF merge, PNG to WebP, PNG to JPEG; catalog: MP4 to
+  MP3 by ffmpeg, compress by ImageMagick, DOCX to PDF by the office engine, Markdown to EPUB by
+  pandoc, tar to zip by 7-Zip) is timed once, then
   killed with SIGKILL at N random points of that time. After each kill the inputs are
   byte-identical and no result stands under a final name, unless the kill came after placement:
-  then every result of the job stands whole, never a part of them; a last job in the same folder runs to
+  then every result of the job stands whole, never a part of them (the same bytes as a whole run's,
+  or for results stamped with the time, a sound file of their format and size); a last job in the same folder runs to
   its end and leaves no workspace (".sorvane-*") behind: the killed jobs' workspaces are swept.
 - full: a destination on a small tmpfs that fills up mid-job: the job fails with a failure text,
   and leaves no result and no workspace.
@@ -16,6 +19,10 @@
   nothing.
 - cancel: SIGTERM during a tool run (ffmpeg): exit 143, no process of the job is left, nothing is
   placed, no workspace remains.
+- tray: the tray application killed with SIGKILL at N random points while it exports a PDF's
+  pages, in a private desktop session (tray_kill.sh, with --find-accessible): the PDF byte-identical,
+  no part of the pages under final names, no process left, and each next start gets past the dead
+  instance's socket and lock and sweeps the workspace it left.
 
 The tmpfs cases need mount (root); without it they are skipped with a message saying so.
 Exit status 0 when every check passed, 1 otherwise; a summary line per case is printed.
@@ -31,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 failures = []
 summary = []
@@ -89,6 +97,14 @@ def make_fixtures(folder):
     subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=duration=20:size=640x360:rate=25",
                     "-f", "lavfi", "-i", "sine=duration=20", "-c:v", "libx264", "-preset", "ultrafast",
                     "-c:a", "aac", "-shortest", os.path.join(folder, "clip.mp4")], check=True)
+    # A document for the office engine and pandoc, and an archive for 7-Zip.
+    notes = os.path.join(folder, "notes.md")
+    with open(notes, "w") as f:
+        for section in range(60):
+            f.write(f"# Section {section}\n\n" + "Words of a long report, line after line. " * 40 + "\n\n")
+    subprocess.run(["pandoc", notes, "-o", os.path.join(folder, "report.docx")], check=True)
+    subprocess.run(["tar", "-cf", os.path.join(folder, "pages.tar"), "-C", folder] +
+                   [os.path.basename(p) for p in pages] + ["photo.png"], check=True)
     return pages
 
 
@@ -121,8 +137,27 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
         return
     # What a whole run places: a kill after placement may leave exactly this, never a part of it.
     expected = {n: digest(os.path.join(folder, n)) for n in set(visible(folder)) - set(names)}
+    references = os.path.join(root, "reference-" + name)
+    os.makedirs(references)
+    for n in expected:
+        os.rename(os.path.join(folder, n), os.path.join(references, n))
+    # The office engine and pandoc stamp each result with the time or a fresh identifier: a second
+    # run tells which results differ from run to run. Those count as whole when they are sound
+    # files of their format, of the reference's size and contents list.
+    code, _, err = runner.run(action, inputs)
+    if code != 0:
+        fail(name, f"the second timing run failed ({code}): {err.strip()}")
+        return
+    varying = {n for n in expected if digest(os.path.join(folder, n)) != expected[n]}
     for n in expected:
         os.remove(os.path.join(folder, n))
+
+    def whole_result(n):
+        path = os.path.join(folder, n)
+        if n not in varying:
+            return digest(path) == expected[n]
+        return same_kind_and_whole(path, os.path.join(references, n))
+
     killed = finished = after_placement = 0
     for _ in range(points):
         process = runner.start(action, inputs)
@@ -138,7 +173,7 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
         if not inputs_intact(name, folder, sums):
             break
         if process.returncode == -signal.SIGKILL and left:
-            whole = left == set(expected) and all(digest(os.path.join(folder, n)) == expected[n] for n in left)
+            whole = left == set(expected) and all(whole_result(n) for n in left)
             if whole:
                 after_placement += 1
             else:
@@ -155,6 +190,28 @@ def kill_case(runner, root, fixtures, name, action, names, points, rng):
     summary.append(f"kill {name}: {killed} killed at random points within {length:.1f} s ({after_placement} after "
                    f"placing every result whole), {finished} finished first; {stale} workspaces left by kills, swept by the next job: "
                    f"{'yes' if not workspaces(folder) else 'NO'}")
+
+
+def same_kind_and_whole(path, reference):
+    """A result whose bytes vary from run to run is whole when it is a sound file of the reference's
+    format with its size (within 2 %): a zip (EPUB, DOCX) whose members all check and are the
+    reference's, or a PDF that qpdf checks without a warning and with the reference's pages."""
+    size, reference_size = os.path.getsize(path), os.path.getsize(reference)
+    if abs(size - reference_size) > reference_size * 0.02:
+        return False
+    with open(path, "rb") as f:
+        head = f.read(5)
+    if head.startswith(b"PK"):
+        try:
+            with zipfile.ZipFile(path) as z, zipfile.ZipFile(reference) as r:
+                return z.testzip() is None and z.namelist() == r.namelist()
+        except (zipfile.BadZipFile, OSError):
+            return False
+    if head == b"%PDF-":
+        pages = [subprocess.run(["qpdf", "--show-npages", p], capture_output=True, text=True).stdout.strip()
+                 for p in (path, reference)]
+        return subprocess.run(["qpdf", "--check", path], capture_output=True).returncode == 0 and pages[0] == pages[1]
+    return False
 
 
 def mount_tmpfs(folder, size):
@@ -299,13 +356,34 @@ def cancel_case(runner, root, fixtures, rng, points):
     summary.append(f"cancel: {points} SIGTERMs during ffmpeg: no process, result or workspace left")
 
 
+def tray_case(args, fixtures, rng):
+    """The tray application killed mid-job, in a private desktop session (tray_kill.sh)."""
+    if not args.find_accessible:
+        summary.append("tray: SKIPPED, no --find-accessible given")
+        return
+    here = os.path.dirname(os.path.abspath(__file__))
+    session = os.path.join(here, "..", "e2e", "x_session.sh")
+    result = subprocess.run([session, os.path.join(here, "tray_kill.sh"), args.sorvane, args.find_accessible,
+                             os.path.join(fixtures, "document.pdf"), str(args.points), str(rng.randrange(32768))],
+                            capture_output=True, text=True, timeout=120 + 60 * args.points)
+    lines = [line for line in result.stdout.splitlines() if line.startswith("tray: ")]
+    if result.returncode != 0 or not lines:
+        failing = [line for line in result.stderr.splitlines() if line.startswith("FAIL")]
+        fail("tray", failing[-1] if failing else f"tray_kill.sh ended with {result.returncode}: {result.stderr[-400:]}")
+        return
+    summary.append(lines[-1])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sorvane", required=True)
     parser.add_argument("--points", type=int, default=20, help="kill points per job (default 20)")
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--find-accessible", default=None,
+                        help="tests/e2e's find_accessible: runs the tray case (needs Xvfb and openbox)")
     parser.add_argument("--only", nargs="*", default=None,
-                        help="cases to run: kill-pdf_png kill-merge_pdf kill-webp kill-mp3 full readonly collisions cancel")
+                        help="cases to run: kill-pdf_png kill-merge_pdf kill-webp kill-jpeg kill-mp3 kill-compress "
+                        "kill-office kill-pandoc kill-archive full readonly collisions cancel tray")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
@@ -316,7 +394,8 @@ def main():
     fixtures = os.path.join(root, "fixtures")
     os.makedirs(home)
     os.makedirs(fixtures)
-    runner = Runner(os.path.abspath(args.sorvane), home)
+    args.sorvane = os.path.abspath(args.sorvane)
+    runner = Runner(args.sorvane, home)
     try:
         pages = make_fixtures(fixtures)
         code, out, err = runner.run("images_pdf", pages)
@@ -331,12 +410,23 @@ def main():
                                                 ["document.pdf", "second.pdf"], args.points, rng),
             "kill-webp": lambda: kill_case(runner, root, fixtures, "webp", "convert.webp", ["photo.png"],
                                            args.points, rng),
+            "kill-jpeg": lambda: kill_case(runner, root, fixtures, "jpeg", "image_jpeg", ["photo.png"], args.points,
+                                           rng),
             "kill-mp3": lambda: kill_case(runner, root, fixtures, "mp3", "convert.mp3", ["clip.mp4"], args.points,
                                           rng),
+            "kill-compress": lambda: kill_case(runner, root, fixtures, "compress", "tool.compress", ["photo.png"],
+                                               args.points, rng),
+            "kill-office": lambda: kill_case(runner, root, fixtures, "office", "convert.pdf", ["report.docx"],
+                                             args.points, rng),
+            "kill-pandoc": lambda: kill_case(runner, root, fixtures, "pandoc", "convert.epub", ["notes.md"],
+                                             args.points, rng),
+            "kill-archive": lambda: kill_case(runner, root, fixtures, "archive", "convert.zip", ["pages.tar"],
+                                              args.points, rng),
             "full": lambda: full_case(runner, root, fixtures),
             "readonly": lambda: readonly_case(runner, root, fixtures, rng, max(1, args.points // 4)),
             "collisions": lambda: collisions_case(runner, root, fixtures),
             "cancel": lambda: cancel_case(runner, root, fixtures, rng, max(1, args.points // 4)),
+            "tray": lambda: tray_case(args, fixtures, rng),
         }
         for name, case in cases.items():
             if args.only is None or name in args.only:
