@@ -48,5 +48,35 @@ TEST(Bitmap, GreyVersionKeepsAlphaAndRefusesColour)
     EXPECT_FALSE(greyVersion(Bitmap(2, 1, 1))); // grey already
 }
 
+// Every pixel of a grey image is checked, wherever in the image and in a pass's blocks the one
+// coloured sample falls; alpha never counts as colour.
+TEST(Bitmap, ColoursAreGreyFindsOneColouredSampleAnywhere)
+{
+    for (const int bands : {3, 4}) {
+        // 37 x 23 pixels: rows that do not end on a block, and a tail after the last block.
+        Bitmap image(37, 23, bands);
+        for (std::size_t i = 0; i < image.byteCount(); i += static_cast<std::size_t>(bands)) {
+            const auto level = static_cast<std::uint8_t>(i * 13 / 7);
+            std::memset(image.data() + i, level, 3);
+            if (bands == 4)
+                image.data()[i + 3] = static_cast<std::uint8_t>(255 - level);
+        }
+        SCOPED_TRACE(bands);
+        EXPECT_TRUE(coloursAreGrey(image));
+        const std::size_t pixels = image.byteCount() / static_cast<std::size_t>(bands);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            for (std::size_t band = 0; band < 3; ++band) {
+                std::uint8_t& sample = image.data()[pixel * static_cast<std::size_t>(bands) + band];
+                sample = static_cast<std::uint8_t>(sample ^ 1);
+                ASSERT_FALSE(coloursAreGrey(image)) << "pixel " << pixel << " band " << band;
+                sample = static_cast<std::uint8_t>(sample ^ 1);
+            }
+        }
+        EXPECT_TRUE(coloursAreGrey(image));
+    }
+    EXPECT_FALSE(coloursAreGrey(Bitmap(4, 4, 1))); // grey already
+    EXPECT_FALSE(coloursAreGrey(Bitmap(4, 4, 2)));
+}
+
 } // namespace
 } // namespace sorvane
