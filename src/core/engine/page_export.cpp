@@ -94,9 +94,9 @@ private:
 
 void exportPages(EngineJob& job, bool jpeg)
 {
-    // Declared first: the workers release their last pages before the kept memory goes. Four
-    // buffers: two pages and, for JPEG, the grey copies of two pages.
-    const BitmapRecycling recycling(4);
+    // Declared first: the workers release their last pages before the kept memory goes. Each
+    // worker holds one page at a time; no grey copies are made any more.
+    const BitmapRecycling recycling(OrderedWork<EncodedPage>::defaultWorkers());
     PageExporter exporter(job, jpeg, OrderedWork<EncodedPage>::defaultWorkers());
     for (const auto& input : job.inputs)
         exporter.exportInput(input);

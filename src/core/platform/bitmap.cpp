@@ -138,32 +138,6 @@ std::size_t Bitmap::byteCount() const noexcept
     return stride() * static_cast<std::size_t>(height_);
 }
 
-std::optional<Bitmap> greyVersion(const Bitmap& image)
-{
-    if (image.bands() < 3)
-        return std::nullopt;
-    // One pass that copies and checks row by row: a colour image stops at its first colour row.
-    const int bands = image.bands() == 4 ? 2 : 1;
-    Bitmap grey(image.width(), image.height(), bands);
-    const auto width = static_cast<std::size_t>(image.width());
-    const auto step = static_cast<std::size_t>(image.bands());
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* from = image.data() + static_cast<std::size_t>(y) * image.stride();
-        std::uint8_t* to = grey.data() + static_cast<std::size_t>(y) * grey.stride();
-        unsigned difference = 0;
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = from + x * step;
-            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
-            to[x * static_cast<std::size_t>(bands)] = p[0];
-            if (bands == 2)
-                to[2 * x + 1] = p[3];
-        }
-        if (difference != 0)
-            return std::nullopt;
-    }
-    return grey;
-}
-
 bool coloursAreGrey(const Bitmap& image)
 {
     if (image.bands() < 3)

@@ -33,21 +33,6 @@ TEST(BitmapRecycling, ReusesAReleasedBufferOfTheSameSizeOnlyWhileAlive)
     EXPECT_EQ(later.width(), 300);
 }
 
-TEST(Bitmap, GreyVersionKeepsAlphaAndRefusesColour)
-{
-    Bitmap rgba(2, 1, 4);
-    const std::uint8_t pixels[] = {10, 10, 10, 255, 200, 200, 200, 0};
-    std::memcpy(rgba.data(), pixels, sizeof pixels);
-    const auto grey = greyVersion(rgba);
-    ASSERT_TRUE(grey);
-    ASSERT_EQ(grey->bands(), 2);
-    EXPECT_EQ(std::memcmp(grey->data(), std::array<std::uint8_t, 4>{10, 255, 200, 0}.data(), 4), 0);
-
-    rgba.data()[5] = 201;
-    EXPECT_FALSE(greyVersion(rgba));
-    EXPECT_FALSE(greyVersion(Bitmap(2, 1, 1))); // grey already
-}
-
 // Every pixel of a grey image is checked, wherever in the image and in a pass's blocks the one
 // coloured sample falls; alpha never counts as colour.
 TEST(Bitmap, ColoursAreGreyFindsOneColouredSampleAnywhere)
