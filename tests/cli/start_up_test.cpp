@@ -38,7 +38,9 @@ TEST(CommandLineStartUp, LinksNeitherQtNorTheDocumentLibraries)
         EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
 }
 
-TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatMakesImages)
+// Page images are written by the executable's own PNG and JPEG writers: only a job that reads or
+// scales images opens the image module and libvips.
+TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatReadsImages)
 {
     TempFolder folder;
     makePdf(folder.path() / "[draft] 50%.pdf", {textPage({"One page"})});
@@ -49,9 +51,18 @@ TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatMakesImages)
     EXPECT_EQ(text.find("sorvane-image.so"), std::string::npos);
     EXPECT_EQ(text.find("libvips"), std::string::npos);
 
-    const std::string images =
-        loadedDuring({SORVANE_EXECUTABLE, "run", "--action", "pdf_png", "--", "[draft] 50%.pdf"}, folder.path());
+    for (const char* action : {"pdf_png", "pdf_jpeg"}) {
+        SCOPED_TRACE(action);
+        const std::string pages =
+            loadedDuring({SORVANE_EXECUTABLE, "run", "--action", action, "--", "[draft] 50%.pdf"}, folder.path());
+        EXPECT_EQ(pages.find("sorvane-image.so"), std::string::npos);
+        EXPECT_EQ(pages.find("libvips"), std::string::npos);
+    }
     EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-page-1.png"));
+    EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-page-1.jpg"));
+
+    const std::string images =
+        loadedDuring({SORVANE_EXECUTABLE, "run", "--action", "resize", "--", "[draft] 50%-page-1.png"}, folder.path());
     EXPECT_NE(images.find("sorvane-image.so"), std::string::npos);
     EXPECT_NE(images.find("libvips"), std::string::npos);
     EXPECT_EQ(images.find("libtesseract"), std::string::npos);

@@ -126,7 +126,8 @@ void StagingArea::stagePDF(const std::string& name, const PdfDocument& document,
     const std::vector<std::uint8_t> bytes = document.save();
     if (bytes.empty())
         throw unverified();
-    const std::optional<PdfDocument> reopened = PdfDocument::open(bytes);
+    // Read where it is: the bytes outlive the reopened document.
+    const std::optional<PdfDocument> reopened = PdfDocument::openInPlace(bytes);
     if (!reopened || reopened->isLocked() || reopened->pageCount() != document.pageCount() ||
         reopened->pageCount() == 0) {
         throw unverified();

@@ -1,8 +1,8 @@
-// pdf_png and pdf_jpeg. Rendering a page takes a fraction of the time its encoding takes, so the
-// job's thread renders pages one after another and hands each to another thread to encode: with
-// two processors two pages are encoded at once while the next one is rendered. Results are still
-// staged and reported strictly in page order on the job's thread, the token is checked at the
-// same points, and at most two rendered pages per processor are alive at once.
+// pdf_png and pdf_jpeg. Each page is rendered and encoded on one of a few threads of the job's own
+// (one per processor), so that with two processors two pages are worked on at once; MuPDF
+// documents are used by one thread at a time, so each of those threads opens the input for
+// itself. Results are still staged and reported strictly in page order on the job's thread, the
+// token is checked at the same points, and each thread holds one rendered page at a time.
 
 #include "core/base/conversion_failure.h"
 #include "core/dispatch/ordered_work.h"
@@ -13,7 +13,8 @@
 #include "core/files/file_inspector.h"
 #include "core/platform/pdf_document.h"
 
-#include <memory>
+#include <optional>
+#include <utility>
 
 namespace sorvane {
 
@@ -23,6 +24,17 @@ struct EncodedPage {
     std::vector<std::uint8_t> bytes;
     std::string name;
 };
+
+// The input as this thread's own document, opened on its first page and kept for the next ones.
+const PdfDocument& threadDocument(const std::filesystem::path& input)
+{
+    thread_local std::optional<std::pair<std::filesystem::path, PdfDocument>> opened;
+    if (!opened || opened->first != input) {
+        opened.reset();
+        opened.emplace(input, FileInspector::pdf(input));
+    }
+    return opened->second;
+}
 
 class PageExporter {
 public:
@@ -43,18 +55,12 @@ public:
             job_.token.check();
             while (encoding_.full())
                 stageOldest();
-            std::unique_ptr<Bitmap> rendered;
-            try {
-                rendered = std::make_unique<Bitmap>(renderPage(copyOfPage(document, i), renderScale));
-            } catch (...) {
-                // The pages before this one come first, with their own failures if they have any.
-                finish();
-                throw;
-            }
-            encoding_.submit([image = std::move(rendered), jpeg = jpeg_, quality = quality_,
+            encoding_.submit([input, i, jpeg = jpeg_, quality = quality_,
                               name = stem + "-page-" + std::to_string(i + 1) + extension]() mutable {
-                EncodedPage page{encodeBitmap(*image, jpeg, quality), std::move(name)};
-                image.reset(); // the pixels go now, not when the result is taken
+                EncodedPage page{{}, std::move(name)};
+                // The pixels go as soon as the page is encoded, not when the result is taken.
+                const Bitmap image = renderPage(copyOfPage(threadDocument(input), i), renderScale);
+                page.bytes = encodeBitmap(image, jpeg, quality);
                 return page;
             });
             while (encoding_.frontReady())
@@ -88,9 +94,9 @@ private:
 
 void exportPages(EngineJob& job, bool jpeg)
 {
-    // Declared first: the workers release their last pages before the kept memory goes. Four
-    // buffers: two pages and, for JPEG, the grey copies of two pages.
-    const BitmapRecycling recycling(4);
+    // Declared first: the workers release their last pages before the kept memory goes. Each
+    // worker holds one page at a time; no grey copies are made any more.
+    const BitmapRecycling recycling(OrderedWork<EncodedPage>::defaultWorkers());
     PageExporter exporter(job, jpeg, OrderedWork<EncodedPage>::defaultWorkers());
     for (const auto& input : job.inputs)
         exporter.exportInput(input);

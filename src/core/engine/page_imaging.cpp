@@ -3,8 +3,10 @@
 #include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/image.h"
+#include "core/platform/jpeg_encoder.h"
 #include "core/platform/pdf_document.h"
 #include "core/platform/platform_error.h"
+#include "core/platform/png_encoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +66,18 @@ std::vector<std::uint8_t> encodeVerified(const Image& image, bool jpeg, double q
 
 std::vector<std::uint8_t> encodeBitmap(const Bitmap& image, bool jpeg, double quality)
 {
-    return encodeVerified(image, jpeg, quality);
+    if (jpeg && image.hasAlpha())
+        return encodeVerified(image, jpeg, quality); // flattened by the image library
+    // Written by our own encoders and read back by their checks, without starting libvips.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = encodeImage(image, jpeg ? ImageFormat::jpeg : ImageFormat::png, std::min(quality, 1.0));
+    } catch (const PlatformError&) {
+        throw ConversionFailure::message("The output image could not be verified.");
+    }
+    if (!(jpeg ? jpegHeaderReads(bytes) : pngStructureReads(bytes)))
+        throw ConversionFailure::message("The output image could not be verified.");
+    return bytes;
 }
 
 std::vector<std::uint8_t> encodeDecodedImage(const DecodedImage& image, bool jpeg, double quality)

@@ -1,6 +1,7 @@
 #include "core/platform/bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -137,30 +138,40 @@ std::size_t Bitmap::byteCount() const noexcept
     return stride() * static_cast<std::size_t>(height_);
 }
 
-std::optional<Bitmap> greyVersion(const Bitmap& image)
+bool coloursAreGrey(const Bitmap& image)
 {
     if (image.bands() < 3)
-        return std::nullopt;
-    // One pass that copies and checks row by row: a colour image stops at its first colour row.
-    const int bands = image.bands() == 4 ? 2 : 1;
-    Bitmap grey(image.width(), image.height(), bands);
-    const auto width = static_cast<std::size_t>(image.width());
-    const auto step = static_cast<std::size_t>(image.bands());
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* from = image.data() + static_cast<std::size_t>(y) * image.stride();
-        std::uint8_t* to = grey.data() + static_cast<std::size_t>(y) * grey.stride();
-        unsigned difference = 0;
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = from + x * step;
-            difference |= static_cast<unsigned>((p[0] ^ p[1]) | (p[0] ^ p[2]));
-            to[x * static_cast<std::size_t>(bands)] = p[0];
-            if (bands == 2)
-                to[2 * x + 1] = p[3];
+        return false;
+    // Rows are packed, so the samples are one array. A pixel is grey when its red equals its
+    // green and its green its blue: each sample of the pixel but the last (blue or alpha's
+    // neighbour) equals the next one. Masking the differences of neighbouring samples with the
+    // pixel pattern makes that one straight pass that vectorises; 48 samples hold whole pixels
+    // of 3 and of 4 bands.
+    constexpr std::size_t block = 48;
+    const auto bands = static_cast<std::size_t>(image.bands());
+    std::array<std::uint8_t, block> mask{};
+    for (std::size_t j = 0; j < block; ++j)
+        mask[j] = j % bands < 2 ? 0xff : 0;
+    const std::uint8_t* samples = image.data();
+    const std::size_t count = image.byteCount();
+    // Blocks of about 4 KB between checks: a colour image stops early.
+    constexpr std::size_t blocksPerCheck = 85;
+    std::size_t at = 0;
+    while (at + block < count) {
+        std::uint8_t difference = 0;
+        for (std::size_t n = 0; n < blocksPerCheck && at + block < count; ++n, at += block) {
+            for (std::size_t j = 0; j < block; ++j)
+                difference |= static_cast<std::uint8_t>((samples[at + j] ^ samples[at + j + 1]) & mask[j]);
         }
         if (difference != 0)
-            return std::nullopt;
+            return false;
     }
-    return grey;
+    for (; at < count; at += bands) {
+        const std::uint8_t* p = samples + at;
+        if (p[0] != p[1] || p[0] != p[2])
+            return false;
+    }
+    return true;
 }
 
 } // namespace sorvane

@@ -52,9 +52,8 @@ public:
     BitmapRecycling& operator=(const BitmapRecycling&) = delete;
 };
 
-// The same pixels in one band (two with alpha) when every pixel's red, green and blue are equal,
-// as on most rendered text pages; empty for a colour image or one that is grey already. Encoders
-// write a third of the samples for the same picture.
-std::optional<Bitmap> greyVersion(const Bitmap& image);
+// Whether every pixel's red, green and blue are equal in an image of 3 or 4 bands; false for 1 or
+// 2 bands. Reads only, and stops at the first row that has colour.
+bool coloursAreGrey(const Bitmap& image);
 
 } // namespace sorvane

@@ -3,6 +3,7 @@
 
 #include "core/platform/image.h"
 
+#include "core/platform/jpeg_encoder.h"
 #include "core/platform/platform_error.h"
 #include "core/platform/png_encoder.h"
 
@@ -620,14 +621,17 @@ bool DecodedImage::decodes() const
 
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
 {
-    // A grey picture held as RGB (a rendered text page, a black and white scan) is written grey:
-    // the same pixels, a third of the samples to compress.
+    // Our own writers: a grey picture held as RGB (a rendered text page, a black and white scan)
+    // is written grey, the same pixels in a third of the samples.
     if (format == ImageFormat::png)
         return encodePng(image);
-    const std::optional<Bitmap> grey = greyVersion(image);
-    const Bitmap& pixels = grey ? *grey : image;
-    ensureVips();
-    return encodeVipsImage(wrap(pixels), format, quality);
+    try {
+        if (!image.hasAlpha())
+            return encodeJpeg(image, jpegQuality(quality));
+        return encodeJpeg(flattenOntoWhite(image), jpegQuality(quality));
+    } catch (const std::runtime_error& e) {
+        throw PlatformError(e.what());
+    }
 }
 
 std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality)

@@ -2,7 +2,10 @@
 // (platform_module.h), so that libvips is loaded only by work that reads or writes images.
 
 #include "core/platform/image_module.h"
+#include "core/platform/jpeg_encoder.h"
+#include "core/platform/platform_error.h"
 #include "core/platform/platform_module.h"
+#include "core/platform/png_encoder.h"
 
 namespace sorvane {
 
@@ -134,6 +137,16 @@ bool DecodedImage::decodes() const
 
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
 {
+    // Our own writers need no libvips: PNG, and JPEG of an image without alpha to flatten.
+    if (format == ImageFormat::png)
+        return encodePng(image);
+    if (!image.hasAlpha()) {
+        try {
+            return encodeJpeg(image, jpegQuality(quality));
+        } catch (const std::runtime_error& e) {
+            throw PlatformError(e.what());
+        }
+    }
     return detail::module().encodeBitmap(image, format, quality);
 }
 

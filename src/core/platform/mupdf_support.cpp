@@ -28,11 +28,17 @@ void silence(fz_context* ctx)
     fz_set_error_callback(ctx, ignoreMessage, nullptr);
 }
 
+// What MuPDF keeps of decoded images, fonts and other resources for reuse, shared by every
+// document. Its own default (256 MB) keeps every scan a job has rendered; a page's decoded scan
+// is seldom drawn again, so a smaller store caps the memory of long exports and lets the memory
+// of old scans be reused instead of asking the system for fresh pages for each one.
+constexpr std::size_t storeBytes = 32 * 1024 * 1024;
+
 fz_context* baseContext()
 {
     static fz_context* const base = [] {
         const fz_locks_context lockContext{nullptr, lockMutex, unlockMutex};
-        fz_context* ctx = fz_new_context(nullptr, &lockContext, FZ_STORE_DEFAULT);
+        fz_context* ctx = fz_new_context(nullptr, &lockContext, storeBytes);
         if (ctx != nullptr) {
             silence(ctx);
         }

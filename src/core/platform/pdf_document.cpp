@@ -178,21 +178,45 @@ std::optional<PdfDocument> PdfDocument::open(const std::filesystem::path& path)
     return PdfDocument(PdfDocumentState::make(std::move(context), document));
 }
 
-std::optional<PdfDocument> PdfDocument::open(std::span<const std::uint8_t> bytes)
+namespace {
+
+// The document read from bytes in `ctx` (copied into MuPDF's own buffer or read where they are);
+// nullptr when they are not a readable PDF.
+pdf_document* openBytes(fz_context* ctx, std::span<const std::uint8_t> bytes, bool copy)
 {
-    mupdf::ContextPtr context = mupdf::newContext();
-    fz_context* ctx = context.get();
     pdf_document* document = nullptr;
     try {
         auto buffer = mupdf::empty<fz_buffer>(ctx);
-        guarded(ctx,
-                [&](fz_context* c) { buffer.reset(fz_new_buffer_from_copied_data(c, bytes.data(), bytes.size())); });
+        guarded(ctx, [&](fz_context* c) {
+            buffer.reset(copy ? fz_new_buffer_from_copied_data(c, bytes.data(), bytes.size())
+                              : fz_new_buffer_from_shared_data(c, bytes.data(), bytes.size()));
+        });
         auto stream = mupdf::empty<fz_stream>(ctx);
         guarded(ctx, [&](fz_context* c) { stream.reset(fz_open_buffer(c, buffer.get())); });
         guarded(ctx, [&](fz_context* c) { document = pdf_open_document_with_stream(c, stream.get()); });
     } catch (const PlatformError&) {
-        return std::nullopt;
+        return nullptr;
     }
+    return document;
+}
+
+} // namespace
+
+std::optional<PdfDocument> PdfDocument::open(std::span<const std::uint8_t> bytes)
+{
+    mupdf::ContextPtr context = mupdf::newContext();
+    pdf_document* document = openBytes(context.get(), bytes, true);
+    if (document == nullptr)
+        return std::nullopt;
+    return PdfDocument(PdfDocumentState::make(std::move(context), document));
+}
+
+std::optional<PdfDocument> PdfDocument::openInPlace(std::span<const std::uint8_t> bytes)
+{
+    mupdf::ContextPtr context = mupdf::newContext();
+    pdf_document* document = openBytes(context.get(), bytes, false);
+    if (document == nullptr)
+        return std::nullopt;
     return PdfDocument(PdfDocumentState::make(std::move(context), document));
 }
 
@@ -336,14 +360,41 @@ void PdfDocument::carryStructure(const PdfDocument& source, const PdfCarryOption
         detail::carryDocumentInfo(*copier);
 }
 
+namespace {
+
+// The bytes MuPDF writes, appended straight to a vector: no buffer of its own to copy them from.
+void appendToVector(fz_context* ctx, void* state, const void* data, std::size_t size)
+{
+    auto& bytes = *static_cast<std::vector<std::uint8_t>*>(state);
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    bool appended = false;
+    try {
+        bytes.insert(bytes.end(), from, from + size);
+        appended = true;
+    } catch (const std::bad_alloc&) {
+    }
+    if (!appended)
+        fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory while saving");
+}
+
+std::int64_t vectorSize(fz_context*, void* state)
+{
+    return static_cast<std::int64_t>(static_cast<std::vector<std::uint8_t>*>(state)->size());
+}
+
+} // namespace
+
 std::vector<std::uint8_t> PdfDocument::save() const
 {
     state_->requireUnlocked();
     fz_context* ctx = state_->ctx();
-    auto buffer = mupdf::empty<fz_buffer>(ctx);
-    guarded(ctx, [&](fz_context* c) { buffer.reset(fz_new_buffer(c, 64 * 1024)); });
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(1024 * 1024);
     auto output = mupdf::empty<fz_output>(ctx);
-    guarded(ctx, [&](fz_context* c) { output.reset(fz_new_output_with_buffer(c, buffer.get())); });
+    guarded(ctx, [&](fz_context* c) {
+        output.reset(fz_new_output(c, 64 * 1024, &bytes, appendToVector, nullptr, nullptr));
+        output->tell = vectorSize; // the writer records where each object starts
+    });
 
     pdf_write_options options = pdf_default_write_options;
     options.do_garbage = 1;  // drop objects no page refers to any more
@@ -354,10 +405,8 @@ std::vector<std::uint8_t> PdfDocument::save() const
         pdf_write_document(c, state_->doc(), output.get(), &options);
         fz_close_output(c, output.get());
     });
-
-    unsigned char* data = nullptr;
-    const std::size_t size = fz_buffer_storage(ctx, buffer.get(), &data);
-    return std::vector<std::uint8_t>(data, data + size);
+    output.reset();
+    return bytes;
 }
 
 } // namespace sorvane

@@ -140,6 +140,9 @@ public:
     // A password-protected document opens and reports isLocked().
     static std::optional<PdfDocument> open(const std::filesystem::path& path);
     static std::optional<PdfDocument> open(std::span<const std::uint8_t> bytes);
+    // The same for bytes that are read where they are, not copied: they must stay alive and
+    // unchanged as long as the document (and every page of it) is.
+    static std::optional<PdfDocument> openInPlace(std::span<const std::uint8_t> bytes);
 
     // Encrypted and not unlocked by the empty password. The page operations below throw
     // PlatformError on a locked document.

@@ -203,4 +203,64 @@ std::vector<std::uint8_t> encodePng(const Bitmap& image)
     return out;
 }
 
+namespace {
+
+std::uint32_t readBigEndian(const std::uint8_t* p) noexcept
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+bool headerIsValid(const std::uint8_t* data) noexcept
+{
+    const std::uint32_t width = readBigEndian(data);
+    const std::uint32_t height = readBigEndian(data + 4);
+    const std::uint8_t depth = data[8];
+    const std::uint8_t colour = data[9];
+    const bool depthFits = depth == 8 || depth == 16 || (colour == 0 && (depth == 1 || depth == 2 || depth == 4)) ||
+                           (colour == 3 && depth <= 8 && (depth & (depth - 1)) == 0);
+    return width > 0 && height > 0 && width <= 0x7fffffffU && height <= 0x7fffffffU &&
+           (colour == 0 || colour == 2 || colour == 3 || colour == 4 || colour == 6) && depthFits && data[10] == 0 &&
+           data[11] == 0 && data[12] <= 1;
+}
+
+} // namespace
+
+bool pngStructureReads(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < signature.size() || std::memcmp(bytes.data(), signature.data(), signature.size()) != 0)
+        return false;
+    std::size_t at = signature.size();
+    int chunks = 0;
+    bool sawData = false;
+    bool dataEnded = false;
+    while (at + 12 <= bytes.size()) {
+        const std::uint8_t* chunk = bytes.data() + at;
+        const std::uint32_t length = readBigEndian(chunk);
+        if (length > 0x7fffffffU || length > bytes.size() - at - 12)
+            return false;
+        const std::string_view type(reinterpret_cast<const char*>(chunk + 4), 4);
+        if (libdeflate_crc32(0, chunk + 4, length + 4) != readBigEndian(chunk + 8 + length))
+            return false;
+        at += 12 + std::size_t{length};
+        if (chunks++ == 0) {
+            if (type != "IHDR" || length != 13 || !headerIsValid(chunk + 8))
+                return false;
+            continue;
+        }
+        if (type == "IHDR")
+            return false;
+        if (type == "IDAT") {
+            if (dataEnded)
+                return false;
+            sawData = true;
+        } else if (sawData) {
+            dataEnded = true;
+        }
+        if (type == "IEND")
+            return sawData && length == 0 && at == bytes.size();
+    }
+    return false;
+}
+
 } // namespace sorvane

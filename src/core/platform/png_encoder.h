@@ -3,6 +3,7 @@
 #include "core/platform/bitmap.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sorvane {
@@ -15,5 +16,9 @@ namespace sorvane {
 // samples. Throws std::bad_alloc when memory runs out, std::length_error for an image PNG cannot
 // hold.
 std::vector<std::uint8_t> encodePng(const Bitmap& image);
+
+// Whether the bytes read back as one PNG image: the signature, a valid IHDR first, IDAT chunks
+// one after another, IEND last and at the end, every chunk's CRC right. Pixels are not inflated.
+bool pngStructureReads(std::span<const std::uint8_t> bytes);
 
 } // namespace sorvane

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -48,6 +49,12 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
     // as soon as its job does.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
+    // This process runs one job and ends. The memory a page or a decoded scan frees is kept for
+    // the next one (one heap for every thread, large blocks from it, nothing handed back before
+    // the end) instead of being returned to the system and faulted in again page after page.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGUSR1);

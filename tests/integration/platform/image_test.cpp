@@ -1,6 +1,8 @@
 #include "core/platform/image.h"
 
+#include "core/platform/jpeg_encoder.h"
 #include "core/platform/platform_error.h"
+#include "core/platform/png_encoder.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +11,8 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -454,6 +458,180 @@ INSTANTIATE_TEST_SUITE_P(Rows, PngEncoding,
                                            PngRow{"Colour", 3, false, 3}, PngRow{"ColourAlpha", 4, false, 4},
                                            PngRow{"GreyHeldAsRgb", 3, true, 1}, PngRow{"GreyHeldAsRgba", 4, true, 2}),
                          [](const ::testing::TestParamInfo<PngRow>& row) { return std::string(row.param.name); });
+
+// What libvips decodes from JPEG bytes: the bands the file stores, their samples and the chroma
+// subsampling libjpeg read from the header.
+struct DecodedJpeg {
+    int bands = 0;
+    std::string subsampling;
+    std::vector<std::uint8_t> samples;
+};
+
+DecodedJpeg decodeJpeg(const std::vector<std::uint8_t>& jpeg)
+{
+    DecodedJpeg decoded;
+    VipsPtr image(vips_image_new_from_buffer(jpeg.data(), jpeg.size(), "", nullptr));
+    if (!image)
+        return decoded;
+    decoded.bands = image->Bands;
+    const char* subsampling = nullptr;
+    if (vips_image_get_string(image.get(), "jpeg-chroma-subsample", &subsampling) == 0)
+        decoded.subsampling = subsampling;
+    std::size_t size = 0;
+    std::unique_ptr<void, decltype(&g_free)> data(vips_image_write_to_memory(image.get(), &size), g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(data.get());
+    decoded.samples.assign(bytes, bytes + size);
+    return decoded;
+}
+
+struct JpegRow {
+    const char* name;
+    int bands;
+    bool grey;       // red, green and blue equal in every pixel
+    int storedBands; // components in the file
+    const char* subsampling;
+};
+
+class JpegEncoding : public ::testing::TestWithParam<JpegRow> {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("test_platform_integration"), 0); }
+};
+
+// libjpeg's usual writer as libvips drives it (accurate integer DCT, 4:2:0) at quality 90: the
+// reference for size and fidelity.
+std::vector<std::uint8_t> referenceJpeg(const Bitmap& image)
+{
+    VipsPtr wrapped(vips_image_new_from_memory_copy(image.data(), image.byteCount(), image.width(), image.height(),
+                                                    image.bands(), VIPS_FORMAT_UCHAR));
+    void* data = nullptr;
+    std::size_t size = 0;
+    if (!wrapped || vips_jpegsave_buffer(wrapped.get(), &data, &size, "Q", 90, "subsample_mode",
+                                         VIPS_FOREIGN_SUBSAMPLE_ON, nullptr) != 0)
+        return {};
+    std::unique_ptr<void, decltype(&g_free)> owned(data, g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+// Mean difference per sample between a picture and its decoded JPEG (its first band where the
+// file holds grey).
+double meanError(const Bitmap& image, const DecodedJpeg& back)
+{
+    const std::size_t pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
+    const auto bands = static_cast<std::size_t>(image.bands());
+    const auto stored = static_cast<std::size_t>(back.bands);
+    double error = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t b = 0; b < stored; ++b)
+            error += std::abs(int{image.data()[i * bands + b]} - int{back.samples[i * stored + b]});
+    }
+    return error / static_cast<double>(pixels * stored);
+}
+
+// A page-like picture (white paper, dark strokes, a smooth tint) at quality 0.9: it reads back
+// nearly as faithfully as libjpeg's usual writer makes it at quality 90 and takes no more bytes; grey
+// pictures have one component, colour ones chroma at 4:2:0; a lower quality makes a smaller file.
+TEST_P(JpegEncoding, IsAsFaithfulAndNoLargerThanTheUsualWriterAtQuality90)
+{
+    const JpegRow row = GetParam();
+    Bitmap image(240, 160, row.bands);
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* line = image.data() + static_cast<std::size_t>(y) * image.stride();
+        for (int x = 0; x < image.width(); ++x) {
+            const bool stroke = (y / 8) % 3 == 1 && (x / 5) % 4 != 3;
+            const auto value = static_cast<std::uint8_t>(stroke ? 30 : 255 - (x + y) / 8);
+            for (int b = 0; b < row.bands; ++b)
+                line[x * row.bands + b] = static_cast<std::uint8_t>(row.grey ? value : value * (3 - b) / 3 + 20 * b);
+        }
+    }
+    const std::vector<std::uint8_t> jpeg = encodeImage(image, ImageFormat::jpeg, 0.9);
+    EXPECT_TRUE(jpegHeaderReads(jpeg));
+    EXPECT_EQ(countImages(jpeg), 1);
+    const DecodedJpeg back = decodeJpeg(jpeg);
+    ASSERT_EQ(back.bands, row.storedBands);
+    EXPECT_EQ(back.subsampling, row.subsampling);
+    ASSERT_EQ(back.samples.size() * static_cast<std::size_t>(row.bands),
+              image.byteCount() * static_cast<std::size_t>(back.bands));
+
+    const std::vector<std::uint8_t> reference = referenceJpeg(image);
+    const DecodedJpeg referenceBack = decodeJpeg(reference);
+    ASSERT_FALSE(referenceBack.samples.empty());
+    EXPECT_LE(jpeg.size(), reference.size() + reference.size() / 50);
+    // The fast DCT rounds a little more than the accurate one.
+    EXPECT_LE(meanError(image, back), meanError(image, referenceBack) * 1.5);
+    EXPECT_LT(encodeImage(image, ImageFormat::jpeg, 0.5).size(), jpeg.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegEncoding,
+                         ::testing::Values(JpegRow{"Grey", 1, true, 1, "4:4:4"},
+                                           JpegRow{"GreyHeldAsRgb", 3, true, 1, "4:4:4"},
+                                           JpegRow{"Colour", 3, false, 3, "4:2:0"}),
+                         [](const ::testing::TestParamInfo<JpegRow>& row) { return std::string(row.param.name); });
+
+// A grey page held as RGB becomes one grey component with the very same values: every grey
+// level in its own flat 8 x 8 block comes back unchanged at quality 1.
+TEST_F(ImageTest, JpegOfRgbGreyKeepsEveryLevelExactly)
+{
+    Bitmap image(16 * 8, 16 * 8, 3);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const auto level = static_cast<std::uint8_t>((y / 8) * 16 + x / 8);
+            std::memset(image.data() + static_cast<std::size_t>(y) * image.stride() + static_cast<std::size_t>(x) * 3,
+                        level, 3);
+        }
+    }
+    const DecodedJpeg back = decodeJpeg(encodeImage(image, ImageFormat::jpeg, 1.0));
+    ASSERT_EQ(back.bands, 1);
+    ASSERT_EQ(back.samples.size(), static_cast<std::size_t>(image.width() * image.height()));
+    for (std::size_t i = 0; i < back.samples.size(); ++i)
+        ASSERT_EQ(back.samples[i], image.data()[3 * i]) << "pixel " << i;
+}
+
+// The read-back checks that stand in for opening the result with the image library: the bytes
+// as written pass; cut short, damaged or of the other format they fail.
+TEST(EncodedImageChecks, RejectDamagedBytes)
+{
+    Bitmap image(64, 48, 3);
+    for (std::size_t i = 0; i < image.byteCount(); ++i)
+        image.data()[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const std::vector<std::uint8_t> png = encodePng(image);
+    const std::vector<std::uint8_t> jpeg = encodeJpeg(image, 90);
+    EXPECT_TRUE(pngStructureReads(png));
+    EXPECT_TRUE(jpegHeaderReads(jpeg));
+
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    const auto flipped = [](std::vector<std::uint8_t> bytes, std::size_t at) {
+        bytes[at] ^= 0x40;
+        return bytes;
+    };
+    EXPECT_FALSE(pngStructureReads(cut(png, png.size() - 12))) << "IEND missing";
+    EXPECT_FALSE(pngStructureReads(cut(png, png.size() / 2))) << "cut inside IDAT";
+    EXPECT_FALSE(pngStructureReads(flipped(png, png.size() / 2))) << "IDAT damaged";
+    EXPECT_FALSE(pngStructureReads(flipped(png, 18))) << "IHDR damaged";
+    std::vector<std::uint8_t> trailing = png;
+    trailing.push_back(0);
+    EXPECT_FALSE(pngStructureReads(trailing)) << "bytes after IEND";
+    EXPECT_FALSE(pngStructureReads(jpeg));
+    EXPECT_FALSE(pngStructureReads({}));
+
+    EXPECT_FALSE(jpegHeaderReads(cut(jpeg, 20))) << "cut inside the header";
+    EXPECT_FALSE(jpegHeaderReads(png));
+    EXPECT_FALSE(jpegHeaderReads({}));
+}
+
+TEST(EncodedImageChecks, JpegRefusesAlphaAndQualityOutOfRange)
+{
+    EXPECT_THROW(encodeJpeg(Bitmap(4, 4, 4), 90), std::invalid_argument);
+    EXPECT_THROW(encodeJpeg(Bitmap(4, 4, 3), 0), std::invalid_argument);
+    EXPECT_THROW(encodeJpeg(Bitmap(4, 4, 3), 101), std::invalid_argument);
+    EXPECT_EQ(jpegQuality(0.9), 90);
+    EXPECT_EQ(jpegQuality(1.5), 100);
+    EXPECT_EQ(jpegQuality(-1), 1);
+    EXPECT_EQ(jpegQuality(std::nan("")), 100);
+}
 
 } // namespace
 } // namespace sorvane

@@ -33,19 +33,34 @@ TEST(BitmapRecycling, ReusesAReleasedBufferOfTheSameSizeOnlyWhileAlive)
     EXPECT_EQ(later.width(), 300);
 }
 
-TEST(Bitmap, GreyVersionKeepsAlphaAndRefusesColour)
+// Every pixel of a grey image is checked, wherever in the image and in a pass's blocks the one
+// coloured sample falls; alpha never counts as colour.
+TEST(Bitmap, ColoursAreGreyFindsOneColouredSampleAnywhere)
 {
-    Bitmap rgba(2, 1, 4);
-    const std::uint8_t pixels[] = {10, 10, 10, 255, 200, 200, 200, 0};
-    std::memcpy(rgba.data(), pixels, sizeof pixels);
-    const auto grey = greyVersion(rgba);
-    ASSERT_TRUE(grey);
-    ASSERT_EQ(grey->bands(), 2);
-    EXPECT_EQ(std::memcmp(grey->data(), std::array<std::uint8_t, 4>{10, 255, 200, 0}.data(), 4), 0);
-
-    rgba.data()[5] = 201;
-    EXPECT_FALSE(greyVersion(rgba));
-    EXPECT_FALSE(greyVersion(Bitmap(2, 1, 1))); // grey already
+    for (const int bands : {3, 4}) {
+        // 37 x 23 pixels: rows that do not end on a block, and a tail after the last block.
+        Bitmap image(37, 23, bands);
+        for (std::size_t i = 0; i < image.byteCount(); i += static_cast<std::size_t>(bands)) {
+            const auto level = static_cast<std::uint8_t>(i * 13 / 7);
+            std::memset(image.data() + i, level, 3);
+            if (bands == 4)
+                image.data()[i + 3] = static_cast<std::uint8_t>(255 - level);
+        }
+        SCOPED_TRACE(bands);
+        EXPECT_TRUE(coloursAreGrey(image));
+        const std::size_t pixels = image.byteCount() / static_cast<std::size_t>(bands);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            for (std::size_t band = 0; band < 3; ++band) {
+                std::uint8_t& sample = image.data()[pixel * static_cast<std::size_t>(bands) + band];
+                sample = static_cast<std::uint8_t>(sample ^ 1);
+                ASSERT_FALSE(coloursAreGrey(image)) << "pixel " << pixel << " band " << band;
+                sample = static_cast<std::uint8_t>(sample ^ 1);
+            }
+        }
+        EXPECT_TRUE(coloursAreGrey(image));
+    }
+    EXPECT_FALSE(coloursAreGrey(Bitmap(4, 4, 1))); // grey already
+    EXPECT_FALSE(coloursAreGrey(Bitmap(4, 4, 2)));
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/platform/bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sorvane {
+
+// JPEG bytes of a bitmap without alpha (1 or 3 bands) written with libjpeg-turbo at `quality`
+// (1 ... 100): its fast integer DCT, chroma at half resolution in both directions (4:2:0), no
+// metadata. An RGB image whose red, green and blue are equal in every pixel (a rendered text
+// page, a black and white scan) is written as a one-component grey JPEG: the same picture without
+// the colour planes. Throws std::invalid_argument for an image with alpha or a quality outside
+// 1 ... 100, std::bad_alloc when memory runs out, std::runtime_error when libjpeg fails.
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& image, int quality);
+
+// libjpeg's 1 ... 100 for a quality of 0 ... 1: min(quality, 1) clamped to 0.01 ... 1 (not a
+// number counts as 1), times 100, rounded.
+int jpegQuality(double quality);
+
+// Whether the bytes read back as one JPEG image: libjpeg reads their header (markers up to the
+// first scan) without complaint.
+bool jpegHeaderReads(std::span<const std::uint8_t> bytes);
+
+} // namespace sorvane
