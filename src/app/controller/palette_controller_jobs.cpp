@@ -3,6 +3,7 @@
 
 #include "app/bridge/mac_bridge.h"
 #include "app/controller/failure_message.h"
+#include "app/controller/finish_notice.h"
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
@@ -95,6 +96,8 @@ void PaletteController::next()
     if (queued == jobs_.end()) {
         stage_ = PaletteStage::finished;
         notifyListeners();
+        // Not awaited: the host tells of the end only while the palette is hidden.
+        bridge_.call(method::jobsFinished, finishNotice(jobs_, outputs()));
         if (openAfter_ && !outputs().empty())
             outputAction(method::open);
         return;
