@@ -62,6 +62,9 @@ void PaletteController::start()
         options_["pages"] = std::move(pages);
         options_["rotations"] = std::move(rotations);
     }
+    // What runs now is what the action starts with next time.
+    if (auto specs = optionSpecs(*action_, selectedCapability_); !specs.empty())
+        memory_.remember(optionsName(*action_, selectedCapability_), options_, specs);
     std::vector<std::vector<SelectedFile>> groups;
     if (action_->combinesSelection)
         groups.push_back(files_);

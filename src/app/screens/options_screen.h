@@ -33,12 +33,14 @@ private:
     void build();
     void addCapabilityFields(QVBoxLayout* column);
     void addQuality(QVBoxLayout* column);
+    void addPageExport(QVBoxLayout* column);
     QString identity() const;
 
     QScrollArea* page_ = nullptr;
     QString identity_;
     QLabel* qualityLabel_ = nullptr;
     StepSlider* quality_ = nullptr;
+    PaletteButton* reset_ = nullptr;
     ElidedLabel* saveTo_ = nullptr;
     ToggleSwitch* openAfter_ = nullptr;
     PaletteButton* start_ = nullptr;
