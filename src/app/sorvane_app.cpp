@@ -16,6 +16,7 @@ QWidget* sorvaneCreateAppView(sorvane::channel::BinaryMessenger& messenger, QWid
         return nullptr;
     auto bridge = std::make_unique<MacBridge>(messenger);
     auto controller = std::make_unique<PaletteController>(*bridge);
+    controller->setOptionMemory(OptionMemory::forUser());
     PaletteController& started = *controller;
     auto* root = new AppRoot(std::move(bridge), std::move(controller), parent);
     started.initialize();

@@ -36,6 +36,7 @@ inline constexpr std::string_view thumbnail = "thumbnail";
 inline constexpr std::string_view startJob = "startJob";
 inline constexpr std::string_view cancelJob = "cancelJob";
 inline constexpr std::string_view trashResults = "trashResults";
+inline constexpr std::string_view jobsFinished = "jobsFinished";
 } // namespace method
 
 // Events from the host to the palette.

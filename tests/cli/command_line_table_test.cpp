@@ -169,6 +169,22 @@ const CliRow cliRows[] = {
              EXPECT_EQ(pageText(folder / "Relatório.final-split.pdf", 0), "Page 3\n");
          }},
 
+    // The pages to export and their resolution.
+    {.name = "ExportPagesAndResolution",
+     .arguments = {"run", "--action", "pdf_png", "--option", "pageRange=3, 1", "--option", "resolution=72", pdfName},
+     .exit = 0,
+     .out = "{dir}/Relatório.final-page-1.png\n{dir}/Relatório.final-page-3.png\n",
+     .created = {"Relatório.final-page-1.png", "Relatório.final-page-3.png"}},
+    {.name = "ExportRangeBeyondTheDocument",
+     .arguments = {"run", "--action", "pdf_jpeg", "--option", "pageRange=2-5", pdfName},
+     .exit = 1,
+     .out = "",
+     .errHas = {"Use page ranges such as 1-3, 5 within this document."}},
+    {.name = "ExportResolutionOutOfBounds",
+     .arguments = {"run", "--action", "pdf_png", "--option", "resolution=1200", pdfName},
+     .exit = 2,
+     .err = usage("run", "option resolution expects an integer from 36 to 600, not '1200'")},
+
     // Pages as people count them.
     {.name = "PagesCountFromOne",
      .arguments = {"run", "--action", "edit_pdf", "--option", "pages=3,1", "--option", "rotations=1:90", pdfName},

@@ -246,7 +246,9 @@ void PaletteController::applyAction(const ConversionAction& action)
     action_ = action;
     message_.clear();
     destination_.reset();
-    options_ = Map{{"quality", 0.9}, {"maxDimension", 1600}, {"range", ""}};
+    options_ = defaultOptions(action, std::nullopt);
+    for (auto& [key, value] : memory_.recall(optionsName(action, std::nullopt), optionSpecs(action, std::nullopt)))
+        options_[key] = std::move(value);
     if (action.id == registry::editPdfId) {
         int count = files_.empty() ? 0 : files_.front().pageCount();
         pageOrder_.resize(static_cast<std::size_t>(count));
@@ -283,14 +285,9 @@ bool PaletteController::chooseCapability(const FileCapability& capability)
     }
     applyAction(registry::universalAction(capability));
     selectedCapability_ = capability;
-    options_ = Map{{"capabilityID", capability.id}};
-    for (const auto& field : capability.fields) {
-        auto key = field.find("key");
-        if (key == field.end() || !key->second.isText())
-            continue; // a field without a key has nowhere to go
-        auto value = field.find("default");
-        options_[key->second.asText()] = value == field.end() ? Value() : value->second;
-    }
+    options_ = defaultOptions(*action_, capability);
+    for (auto& [key, value] : memory_.recall(capability.id, optionSpecs(*action_, capability)))
+        options_[key] = std::move(value);
     notifyListeners();
     return true;
 }
@@ -299,6 +296,39 @@ void PaletteController::updateOptions(const std::string& key, Value value)
 {
     options_[key] = std::move(value);
     notifyListeners();
+}
+
+void PaletteController::resetOptions()
+{
+    if (!action_)
+        return;
+    memory_.forget(optionsName(*action_, selectedCapability_));
+    const Map defaults = defaultOptions(*action_, selectedCapability_);
+    for (const OptionSpec& spec : optionSpecs(*action_, selectedCapability_)) {
+        if (auto it = defaults.find(spec.key); it != defaults.end())
+            options_[spec.key] = it->second;
+        else
+            options_.erase(spec.key);
+    }
+    notifyListeners();
+}
+
+bool PaletteController::optionsAreDefaults() const
+{
+    if (!action_)
+        return true;
+    if (memory_.holds(optionsName(*action_, selectedCapability_)))
+        return false;
+    const Map defaults = defaultOptions(*action_, selectedCapability_);
+    for (const OptionSpec& spec : optionSpecs(*action_, selectedCapability_)) {
+        auto have = options_.find(spec.key);
+        auto want = defaults.find(spec.key);
+        const Value current = have == options_.end() ? Value() : have->second;
+        const Value original = want == defaults.end() ? Value() : want->second;
+        if (!(current == original))
+            return false;
+    }
+    return true;
 }
 
 void PaletteController::setOpenAfter(bool value)

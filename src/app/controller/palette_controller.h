@@ -2,6 +2,7 @@
 
 #include "app/bridge/call_outcome.h"
 #include "app/controller/page_edit_history.h"
+#include "app/controller/option_memory.h"
 #include "app/models/conversion_action.h"
 #include "app/models/conversion_job.h"
 #include "app/models/file_capability.h"
@@ -84,6 +85,13 @@ public:
     // action that the registry does not hold.
     bool chooseCapability(const FileCapability& capability);
     void updateOptions(const std::string& key, channel::Value value);
+    // The chosen action's options back to their defaults, and its remembered ones forgotten.
+    void resetOptions();
+    // True while the options are the defaults and none are remembered: nothing to reset.
+    bool optionsAreDefaults() const;
+    // Where each action's options are remembered once it runs (by default only while this
+    // controller lives).
+    void setOptionMemory(OptionMemory memory) { memory_ = std::move(memory); }
     void setOpenAfter(bool value);
     void start();
     void cancel();
@@ -162,6 +170,7 @@ private:
     channel::Map options_;
     std::int64_t jobCounter_ = 0;
     std::string lastPresentation_;
+    OptionMemory memory_;
 };
 
 } // namespace sorvane::app

@@ -3,6 +3,7 @@
 
 #include "app/bridge/mac_bridge.h"
 #include "app/controller/failure_message.h"
+#include "app/controller/finish_notice.h"
 #include "app/models/model_type_error.h"
 #include "app/models/value_reading.h"
 #include "app/registry/action_registry.h"
@@ -63,6 +64,9 @@ void PaletteController::start()
         // Saved: the edits so far are the new document's, and are no longer taken back.
         pageHistory_.clear();
     }
+    // What runs now is what the action starts with next time.
+    if (auto specs = optionSpecs(*action_, selectedCapability_); !specs.empty())
+        memory_.remember(optionsName(*action_, selectedCapability_), options_, specs);
     std::vector<std::vector<SelectedFile>> groups;
     if (action_->combinesSelection)
         groups.push_back(files_);
@@ -97,6 +101,8 @@ void PaletteController::next()
     if (queued == jobs_.end()) {
         stage_ = PaletteStage::finished;
         notifyListeners();
+        // Not awaited: the host tells of the end only while the palette is hidden.
+        bridge_.call(method::jobsFinished, finishNotice(jobs_, outputs()));
         if (openAfter_ && !outputs().empty())
             outputAction(method::open);
         return;

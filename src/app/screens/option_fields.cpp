@@ -104,6 +104,10 @@ channel::Value parseOption(const QString& text, OptionParse parse)
     switch (parse) {
     case OptionParse::text:
         return text.toStdString();
+    case OptionParse::wholeOrDefault:
+        if (trimmed.isEmpty())
+            return {};
+        [[fallthrough]];
     case OptionParse::integer: {
         qlonglong n = trimmed.toLongLong(&ok);
         return static_cast<std::int64_t>(ok ? n : 0);

@@ -17,9 +17,10 @@ class PaletteController;
 
 // How a text field's text becomes the option's value.
 enum class OptionParse {
-    text,    // the raw text
-    integer, // a whole number, 0 when the text is not one
-    number,  // a number when the text is one (whole or decimal), else the raw text
+    text,           // the raw text
+    integer,        // a whole number, 0 when the text is not one
+    number,         // a number when the text is one (whole or decimal), else the raw text
+    wholeOrDefault, // as integer, but nothing (the action's default) while the field is empty
 };
 
 // The values a number field accepts, and what it says under the field about any other.

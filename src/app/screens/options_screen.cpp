@@ -1,5 +1,6 @@
 #include "app/screens/options_screen.h"
 
+#include "app/controller/option_defaults.h"
 #include "app/controller/palette_controller.h"
 #include "app/screens/file_tile.h"
 #include "app/screens/option_fields.h"
@@ -103,6 +104,7 @@ void OptionsScreen::build()
     checks_.clear();
     qualityLabel_ = nullptr;
     quality_ = nullptr;
+    reset_ = nullptr;
     if (page_)
         page_->deleteLater();
     QVBoxLayout* column = nullptr;
@@ -130,6 +132,8 @@ void OptionsScreen::build()
         addCapabilityFields(column);
     if (id.find("jpeg") != std::string::npos)
         addQuality(column);
+    if (id == "pdf_png" || id == "pdf_jpeg")
+        addPageExport(column);
     if (id == "split_pdf")
         column->addWidget(makeTextOption(controller_, "range", texts::q(texts::pagesToExtract),
                                          texts::q(texts::pagesHint), QString(), OptionParse::text, content));
@@ -145,6 +149,19 @@ void OptionsScreen::build()
         addRecognitionOutput(column);
     if (id == "extract_text")
         column->addWidget(makeNotice(Glyph::textLines, texts::q(texts::extractTextNotice), content));
+
+    if (!optionSpecs(action, controller_.selectedCapability()).empty()) {
+        reset_ = new PaletteButton(PaletteButton::Variant::text, texts::q(texts::resetToDefaults), content,
+                                   Glyph::rotateClockwise);
+        reset_->setObjectName(QStringLiteral("options-reset"));
+        connect(reset_, &QAbstractButton::clicked, this, [this] {
+            controller_.resetOptions();
+            // The fields show the defaults: they are made again from the options.
+            identity_.clear();
+            refresh();
+        });
+        column->addWidget(reset_, 0, Qt::AlignLeft);
+    }
 
     column->addSpacing(2);
     column->addWidget(makeDivider(content));
@@ -229,6 +246,19 @@ void OptionsScreen::addRecognitionOutput(QVBoxLayout* column)
     });
 }
 
+void OptionsScreen::addPageExport(QVBoxLayout* column)
+{
+    QWidget* content = page_->widget();
+    column->addWidget(makeTextOption(controller_, "pageRange", texts::q(texts::pagesToExport),
+                                     texts::q(texts::pagesHint), QString(), OptionParse::text, content));
+    const OptionBounds perInch{static_cast<double>(minResolution), static_cast<double>(maxResolution), true,
+                               texts::q(texts::resolutionRange), texts::q(texts::resolutionRange)};
+    // Empty, the field shows the engine's default and leaves the option out.
+    column->addWidget(makeTextOption(controller_, "resolution", texts::q(texts::resolution),
+                                     QString::number(defaultResolution), texts::q(texts::resolutionUnit),
+                                     OptionParse::wholeOrDefault, content, {}, perInch, &checks_));
+}
+
 void OptionsScreen::refresh()
 {
     if (!page_ || identity() != identity_)
@@ -247,6 +277,8 @@ void OptionsScreen::refresh()
     const auto& destination = controller_.destination();
     saveTo_->setText(destination ? QFileInfo(text(*destination)).fileName() : texts::q(texts::besideEachOriginal));
     openAfter_->setChecked(controller_.openAfter());
+    if (reset_)
+        reset_->setEnabled(!controller_.optionsAreDefaults());
     start_->setText(startLabel(controller_));
     start_->setAccessibleName(start_->text());
     bool runnable = true;

@@ -35,12 +35,14 @@ private:
     void addQuality(QVBoxLayout* column);
     // ocr: the choice between text and a searchable PDF, with the notice of the one chosen.
     void addRecognitionOutput(QVBoxLayout* column);
+    void addPageExport(QVBoxLayout* column);
     QString identity() const;
 
     QScrollArea* page_ = nullptr;
     QString identity_;
     QLabel* qualityLabel_ = nullptr;
     StepSlider* quality_ = nullptr;
+    PaletteButton* reset_ = nullptr;
     ElidedLabel* saveTo_ = nullptr;
     ToggleSwitch* openAfter_ = nullptr;
     PaletteButton* start_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/bridge/file_chooser_service.h"
 #include "core/bridge/finder_selection_service.h"
 #include "core/bridge/login_service.h"
+#include "core/bridge/notification_service.h"
 #include "core/bridge/palette_window_service.h"
 #include "core/bridge/permission_coordinator.h"
 #include "core/bridge/pointer_gesture_service.h"
@@ -40,6 +41,8 @@ struct BridgeServices {
     std::unique_ptr<WorkspaceService> workspace;
     std::unique_ptr<FileChooserService> chooser;
     std::unique_ptr<EngineService> engine;
+    // Tells of finished jobs while the palette is hidden; none: nothing is told.
+    std::unique_ptr<NotificationService> notifications;
 };
 
 // The host's end of the channel "app.sorvane/bridge.v1": dispatches the UI's calls, resolves
@@ -114,6 +117,7 @@ private:
     void startJob(const channel::Value& args, const channel::MethodReply& reply);
     void cancelJob(const channel::Value& args, const channel::MethodReply& reply);
     void trashResults(const channel::Value& args, const channel::MethodReply& reply);
+    void jobsFinished(const channel::Value& args, const channel::MethodReply& reply);
 
     void applyInspection(std::uint64_t revision, std::vector<FileInfo> files, std::size_t failures,
                          std::string firstFailure);

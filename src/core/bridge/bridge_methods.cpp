@@ -28,6 +28,7 @@ std::span<const Bridge::Method> Bridge::methods()
         {method::startJob, &Bridge::startJob},
         {method::cancelJob, &Bridge::cancelJob},
         {method::trashResults, &Bridge::trashResults},
+        {method::jobsFinished, &Bridge::jobsFinished},
     };
     return table;
 }

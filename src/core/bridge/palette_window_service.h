@@ -26,6 +26,8 @@ public:
     // While true, the palette does not hide when it loses focus.
     virtual bool suspendsDismissal() const = 0;
     virtual void setSuspendsDismissal(bool suspends) = 0;
+    // True while the panel or the settings window is on screen.
+    virtual bool isShown() const = 0;
     // Orders the panel and the settings window out; the panel accepts mouse events again.
     virtual void orderOut() = 0;
     // Activates the application that was active before the palette opened, if it still runs.

@@ -25,6 +25,25 @@ OptionField checkedPageRange()
     return pageRange("Page range, checked; every page is used");
 }
 
+// pdf_png and pdf_jpeg: the pages to export and how finely.
+OptionField exportedPages()
+{
+    return {.key = "pageRange",
+            .kind = OptionKind::text,
+            .label = "Pages to export, such as 1-3, 5 (empty: every page)",
+            .defaultValue = ""};
+}
+
+OptionField exportResolution()
+{
+    return {.key = "resolution",
+            .kind = OptionKind::integer,
+            .label = "Resolution in pixels per inch",
+            .defaultValue = defaultExportResolution,
+            .minimum = static_cast<double>(minExportResolution),
+            .maximum = static_cast<double>(maxExportResolution)};
+}
+
 OptionField quality()
 {
     return {.key = "quality",
@@ -42,12 +61,12 @@ const std::vector<NativeAction>& table()
         {.id = "pdf_png",
          .input = InputKind::pdf,
          .workLimit = pages,
-         .options = {checkedPageRange(), quality()},
+         .options = {checkedPageRange(), quality(), exportedPages(), exportResolution()},
          .run = [](EngineJob& job) { exportPages(job, false); }},
         {.id = "pdf_jpeg",
          .input = InputKind::pdf,
          .workLimit = pages,
-         .options = {checkedPageRange(), quality()},
+         .options = {checkedPageRange(), quality(), exportedPages(), exportResolution()},
          .run = [](EngineJob& job) { exportPages(job, true); }},
         {.id = "merge_pdf",
          .input = InputKind::pdf,

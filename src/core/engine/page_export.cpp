@@ -14,6 +14,7 @@
 #include "core/platform/pdf_document.h"
 
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace sorvane {
@@ -36,10 +37,20 @@ const PdfDocument& threadDocument(const std::filesystem::path& input)
     return opened->second;
 }
 
+// The render scale of the "resolution" option: pixels per inch over the 72 points of an inch.
+double exportScale(const EngineJob& job)
+{
+    const std::int64_t resolution = job.integer("resolution");
+    if (resolution < minExportResolution || resolution > maxExportResolution)
+        throw ConversionFailure::message("Use a resolution from 36 to 600 pixels per inch.");
+    return static_cast<double>(resolution) / 72.0;
+}
+
 class PageExporter {
 public:
     PageExporter(EngineJob& job, bool jpeg, std::size_t workers)
-        : job_(job), jpeg_(jpeg), quality_(job.number("quality")), encoding_(workers, 2 * workers - 1)
+        : job_(job), jpeg_(jpeg), quality_(job.number("quality")), scale_(exportScale(job)),
+          encoding_(workers, 2 * workers - 1)
     {
     }
 
@@ -47,19 +58,24 @@ public:
     {
         job_.token.check();
         const PdfDocument document = FileInspector::pdf(input);
-        // An invalid range fails the job although every page is exported.
+        // An invalid "range" fails the job although it does not choose pages; "pageRange" does.
         pageRange(job_.text("range"), document.pageCount());
+        const std::set<int> pages = pageRange(job_.text("pageRange"), document.pageCount());
         const std::string stem = stemOf(input);
         const char* extension = jpeg_ ? ".jpg" : ".png";
         for (int i = 0; i < document.pageCount(); ++i) {
             job_.token.check();
+            if (!pages.contains(i)) {
+                job_.advance(); // counted as done, so that the progress still reaches its total
+                continue;
+            }
             while (encoding_.full())
                 stageOldest();
-            encoding_.submit([input, i, jpeg = jpeg_, quality = quality_,
+            encoding_.submit([input, i, jpeg = jpeg_, quality = quality_, scale = scale_,
                               name = stem + "-page-" + std::to_string(i + 1) + extension]() mutable {
                 EncodedPage page{{}, std::move(name)};
                 // The pixels go as soon as the page is encoded, not when the result is taken.
-                const Bitmap image = renderPage(copyOfPage(threadDocument(input), i), renderScale);
+                const Bitmap image = renderPage(copyOfPage(threadDocument(input), i), scale);
                 page.bytes = encodeBitmap(image, jpeg, quality);
                 return page;
             });
@@ -87,6 +103,7 @@ private:
     EngineJob& job_;
     bool jpeg_;
     double quality_;
+    double scale_;
     OrderedWork<EncodedPage> encoding_;
 };
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 namespace sorvane {
+
+// The pixels per inch that pdf_png and pdf_jpeg render at: 144 is the render scale of 2.
+inline constexpr std::int64_t defaultExportResolution = 144;
+inline constexpr std::int64_t minExportResolution = 36;
+inline constexpr std::int64_t maxExportResolution = 600;
 
 struct EngineJob;
 class PdfDocument;
@@ -8,7 +15,8 @@ class PdfPage;
 
 // Handlers of the native PDF actions (declared in native_actions.cpp).
 
-// pdf_png and pdf_jpeg: every page rendered, encoded and staged (page_export.cpp).
+// pdf_png and pdf_jpeg: the pages of "pageRange" (every page when empty) rendered at
+// "resolution", encoded and staged (page_export.cpp).
 void exportPages(EngineJob& job, bool jpeg);
 // rotate_pdf: every page of each input turned a quarter clockwise, one PDF per input.
 void rotatePages(EngineJob& job);

@@ -17,8 +17,6 @@
 #include "shell/windows/tooltip_delay_style.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QSettings>
 #include <QSystemTrayIcon>
 
@@ -46,15 +44,10 @@ ShortcutStore shortcutStore()
 }
 
 // Prints the text and shows it as a desktop notification where a notification server runs.
-void announceWithoutTray(const std::string& text)
+void announceWithoutTray(const std::string& text, NotificationService& notifier)
 {
     std::fprintf(stderr, "sorvane: %s\n", text.c_str());
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    notify.setArguments({QStringLiteral("sorvane"), 0u, QString(), QStringLiteral("sorvane"),
-                         QString::fromStdString(text), QStringList(), QVariantMap(), -1});
-    QDBusConnection::sessionBus().send(notify);
+    notifier.notify({"sorvane", text, {}}, {});
 }
 
 } // namespace
@@ -89,6 +82,7 @@ int runTrayApplication(int argc, char** argv)
     TrayServices services = buildTrayServices(createDesktopBackend(QGuiApplication::platformName(), shortcutStore()),
                                               desktopSettings, commandLineExecutable());
     selection = services.selection;
+    DesktopNotifier* notifier = services.notifier;
     // The UI starts its handshake as soon as its view exists; the bridge answers it from the loop.
     services.palette->hostView(messenger.app());
     bridge = Bridge::create(std::move(services.bridge), messenger.host(), mainQueue);
@@ -108,7 +102,7 @@ int runTrayApplication(int argc, char** argv)
         auto status = channel::textArg(channel::Value(settings), "shortcutStatus");
         if (status && status->find(" registered") != std::string::npos)
             key = channel::textArg(channel::Value(settings), "shortcutKey");
-        announceWithoutTray(texts::noTray(key));
+        announceWithoutTray(texts::noTray(key), *notifier);
     }
     // The socket last: once it answers, the shortcut is registered and requests are served.
     try {

@@ -31,6 +31,9 @@ TrayServices buildTrayServices(DesktopBackend backend, const DesktopSettings& se
     services.chooser = chooser.get();
     bridge.chooser = std::move(chooser);
     bridge.engine = createEngineService();
+    auto notifier = std::make_unique<DesktopNotifier>();
+    services.notifier = notifier.get();
+    bridge.notifications = std::move(notifier);
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bridge/bridge.h"
 #include "shell/desktop/desktop_backend.h"
+#include "shell/desktop/desktop_notifier.h"
 #include "shell/desktop/desktop_settings.h"
 #include "shell/desktop/file_manager_selection_service.h"
 #include "shell/windows/qt_file_chooser_service.h"
@@ -19,6 +20,8 @@ struct TrayServices {
     std::shared_ptr<QtPaletteWindowService> palette;
     FileManagerSelectionService* selection = nullptr;
     QtFileChooserService* chooser = nullptr;
+    // Owned by the bridge's services; also tells at start how to open the palette without a tray.
+    DesktopNotifier* notifier = nullptr;
     BridgeServices bridge;
 };
 

@@ -406,6 +406,11 @@ void QtPaletteWindowService::hideWindows()
     pressWatch_.reset();
 }
 
+bool QtPaletteWindowService::isShown() const
+{
+    return panel_->isVisible() || settingsWindow_->isVisible();
+}
+
 void QtPaletteWindowService::orderOut()
 {
     hideWindows();

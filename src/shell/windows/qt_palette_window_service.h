@@ -46,6 +46,7 @@ public:
     // Also lets the palette leave the stay-on-top layer while a chooser is open, so that the
     // chooser, transient for it, comes above it.
     void setSuspendsDismissal(bool suspends) override;
+    bool isShown() const override;
     void orderOut() override;
     void activatePreviousApp() override;
     void setOnSettingsDismissed(std::function<void()> hook) override { onSettingsDismissed_ = std::move(hook); }

@@ -66,7 +66,7 @@ private:
         }
         static const std::vector<std::string> nullAnswers{"presentation",   "hide",     "chooseFiles", "chooseFolder",
                                                           "openPermission", "reveal",   "open",        "copyPath",
-                                                          "startJob",       "cancelJob"};
+                                                          "jobsFinished",   "startJob", "cancelJob"};
         if (call.method == "ready") {
             channel::Map map = selection;
             map["version"] = 1;

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "qt_test_loop.h"
 #include "scripted_host.h"
+#include "support/temp_folder.h"
 
 #include <QWidget>
 
@@ -22,6 +23,9 @@ namespace sorvane::test {
 // an offscreen window of the size the host gives the wheel.
 class ViewTest : public ::testing::Test {
 protected:
+    // Each test remembers options in a settings file of its own.
+    ViewTest() { qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string())); }
+
     // Starts the app with the host's current selection and waits for the handshake to land.
     void open(channel::List files = {}, channel::List tools = {})
     {
@@ -51,6 +55,7 @@ protected:
         settle();
     }
 
+    TempFolder config;
     channel::InProcessMessenger messenger{qtPoster()};
     ScriptedHost host{messenger.host()};
     std::unique_ptr<QWidget> view;

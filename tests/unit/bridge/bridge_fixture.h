@@ -42,6 +42,7 @@ protected:
         services.finder = std::make_unique<RecordingFinder>(shell);
         services.workspace = std::make_unique<RecordingWorkspace>(shell);
         services.chooser = std::make_unique<RecordingChooser>(shell);
+        services.notifications = std::make_unique<RecordingNotifications>(shell);
         services.engine = std::move(engineService);
         bridge = Bridge::create(std::move(services), messenger.host(), loop);
     }

@@ -20,6 +20,7 @@ struct PaletteLog {
     std::vector<std::optional<ScreenRect>> invocations;
     std::vector<bool> suspendsAtShow;
     bool suspends = false;
+    bool shown = false;
     std::function<void()> onSettingsDismissed;
     std::function<void(std::vector<std::filesystem::path>)> onFilesDropped;
 };
@@ -39,6 +40,7 @@ public:
     void beginInvocation(std::optional<ScreenRect> frame) override { log_->invocations.push_back(frame); }
     bool suspendsDismissal() const override { return log_->suspends; }
     void setSuspendsDismissal(bool s) override { log_->suspends = s; }
+    bool isShown() const override { return log_->shown; }
     void orderOut() override { log_->calls.push_back("orderOut"); }
     void activatePreviousApp() override { log_->calls.push_back("activatePreviousApp"); }
     void setOnSettingsDismissed(std::function<void()> hook) override { log_->onSettingsDismissed = std::move(hook); }
@@ -72,6 +74,8 @@ struct ShellLog {
     std::vector<std::vector<PlacedFile>> trashed;
     std::vector<std::string> clipboard;
     bool reduceMotion = false;
+    std::vector<NotificationService::Notification> notifications;
+    std::vector<NotificationService::ActionHandler> notificationHandlers;
     FileChooserService::FilesCompletion filesCompletion;
     FileChooserService::FolderCompletion folderCompletion;
 };
@@ -177,6 +181,19 @@ public:
         return out;
     }
     bool reduceMotion() const override { return log_->reduceMotion; }
+
+private:
+    std::shared_ptr<ShellLog> log_;
+};
+
+class RecordingNotifications : public NotificationService {
+public:
+    explicit RecordingNotifications(std::shared_ptr<ShellLog> log) : log_(std::move(log)) {}
+    void notify(Notification notification, ActionHandler onAction) override
+    {
+        log_->notifications.push_back(std::move(notification));
+        log_->notificationHandlers.push_back(std::move(onAction));
+    }
 
 private:
     std::shared_ptr<ShellLog> log_;

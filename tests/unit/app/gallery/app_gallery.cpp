@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -240,6 +241,36 @@ std::vector<State> states()
          }},
         {"options-pdf_jpeg", select(onePdf),
          [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "pdf_jpeg"); }},
+        // Options changed from the defaults (or remembered from the last run): Reset is enabled.
+        {"options-pdf_png-changed", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             chooseNative(c, "pdf_png");
+             test::settle();
+             for (auto [name, text] :
+                  {std::pair{"option-pageRange", "2-5, 9"}, std::pair{"option-resolution", "300"}}) {
+                 auto* field = view.findChild<QLineEdit*>(QString::fromLatin1(name));
+                 field->setText(QString::fromLatin1(text));
+                 Q_EMIT field->textEdited(field->text());
+             }
+         }},
+        // The end of the page: "Reset to defaults", disabled while the options are the defaults.
+        {"options-pdf_jpeg-bottom", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             chooseNative(c, "pdf_jpeg");
+             test::settle();
+             view.resize(windowFor(c));
+             test::settle();
+             for (auto* area : view.findChildren<QScrollArea*>())
+                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+         }},
+        {"options-pdf_png-resolution-out-of-bounds", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost&, QWidget& view) {
+             chooseNative(c, "pdf_png");
+             test::settle();
+             auto* field = view.findChild<QLineEdit*>(QStringLiteral("option-resolution"));
+             field->setText(QStringLiteral("1200"));
+             Q_EMIT field->textEdited(field->text());
+         }},
         {"options-split_pdf", select(onePdf),
          [](app::PaletteController& c, test::GalleryHost&, QWidget&) { chooseNative(c, "split_pdf"); }},
         {"options-resize", select(images()),
@@ -404,6 +435,10 @@ int main(int argc, char** argv)
     const bool hiDpiPass = argc > 2 && std::string(argv[2]) == "--hidpi";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The options the states run with are remembered in a folder of this run, not the user's.
+    QTemporaryDir config;
+    if (!hiDpiPass)
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
