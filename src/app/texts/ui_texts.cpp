@@ -6,7 +6,7 @@ namespace sorvane::app::texts {
 
 std::span<const Text> all()
 {
-    static constexpr std::array<Text, 94> texts{
+    static constexpr std::array<Text, 97> texts{
         findAction,
         chooseDifferentFiles,
         settings,
@@ -60,6 +60,9 @@ std::span<const Text> all()
         cancelPending,
         stoppingSafely,
         showInFolder,
+        fileInWork,
+        moreResults,
+        percentProcessed,
         open,
         copyPaths,
         pathsCopied,
