@@ -342,6 +342,22 @@ std::vector<State> states()
              h.sendEvent("jobCompleted",
                          {{"id", c.jobs().at(0).id}, {"status", "completed"}, {"outputs", outputs}, {"seconds", 1.87}});
          }},
+        {"jobs-finished-placed-scrolled", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget& view) {
+             chooseNative(c, "pdf_png");
+             c.start();
+             test::settle();
+             List outputs;
+             for (int page = 1; page <= 6; ++page)
+                 outputs.push_back("/home/user/Documents/Quarterly report 2024-page-" + std::to_string(page) + ".png");
+             h.sendEvent("jobCompleted",
+                         {{"id", c.jobs().at(0).id}, {"status", "completed"}, {"outputs", outputs}, {"seconds", 1.87}});
+             test::settle();
+             view.resize(windowFor(c));
+             test::settle();
+             for (auto* area : view.findChildren<QScrollArea*>())
+                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+         }},
         {"wheel-nothing-fits",
          select({test::imageMap("Harbour at dawn.jpg"), test::pdfMap("Invoice March.pdf", 2),
                  test::fileMap("Archive.zip", "archive", "ZIP archive \u00B7 3 MB")}),
