@@ -47,6 +47,8 @@ inline constexpr std::string_view jobProgress = "jobProgress";
 inline constexpr std::string_view jobCompleted = "jobCompleted";
 inline constexpr std::string_view settingsClosed = "settingsClosed";
 inline constexpr std::string_view permissionStateChanged = "permissionStateChanged";
+// Which input a running job works on and how far into it; between its "jobProgress" events.
+inline constexpr std::string_view jobActivity = "jobActivity";
 } // namespace event
 
 // The palette's stages, as "presentation" reports them.

@@ -175,6 +175,8 @@ void PaletteController::handleEvent(const Map& event)
         settings_ = event;
     } else if (name == event::jobProgress) {
         applyProgress(event);
+    } else if (name == event::jobActivity) {
+        applyActivity(event);
     } else if (name == event::jobCompleted) {
         applyCompletion(event);
     }

@@ -100,6 +100,8 @@ public:
     bool canReturnToOptions() const;
     void returnToOptions();
     void outputAction(std::string_view kind);
+    // Shows one placed result in its folder.
+    void revealOutput(const std::string& path);
     // Moves the finished jobs' results to the desktop's trash (each only while unchanged since it
     // was placed) and says what was moved and what was left.
     void moveResultsToTrash();
@@ -139,6 +141,7 @@ private:
     void applyAction(const ConversionAction& action);
     void handleEvent(const channel::Map& event);
     void applyProgress(const channel::Map& event);
+    void applyActivity(const channel::Map& event);
     void applyCompletion(const channel::Map& event);
     void next();
     void startJobFailed(const std::string& jobId, std::exception_ptr error);

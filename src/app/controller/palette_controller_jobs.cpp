@@ -235,6 +235,34 @@ void PaletteController::applyProgress(const Map& event)
     }
 }
 
+void PaletteController::applyActivity(const Map& event)
+{
+    const Value payload(event);
+    const Value& id = payload["id"];
+    const std::int64_t item = reading::requireInt(payload, "item");
+    const std::int64_t items = reading::requireInt(payload, "items");
+    const std::string name = reading::requirePath(payload["name"], "name");
+    std::optional<double> fraction;
+    if (const Value& given = payload["fraction"]; given.isDouble())
+        fraction = std::clamp(given.asDouble(), 0.0, 1.0);
+    else if (given.isInt())
+        fraction = std::clamp(static_cast<double>(given.asInt()), 0.0, 1.0);
+    for (auto& job : jobs_) {
+        // Only a running job has something in work; a late report changes nothing after its end.
+        if (!id.isText() || job.id != id.asText() || job.status != JobStatus::running)
+            continue;
+        job.activityItem = item;
+        job.activityItems = items;
+        job.activityName = name;
+        job.activityFraction = fraction;
+    }
+}
+
+void PaletteController::revealOutput(const std::string& path)
+{
+    safely(method::reveal, Map{{"paths", List{channel::pathValue(path)}}});
+}
+
 void PaletteController::applyCompletion(const Map& event)
 {
     const Value payload(event);

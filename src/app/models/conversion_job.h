@@ -21,6 +21,12 @@ struct ConversionJob {
     std::vector<std::string> outputs;
     std::optional<std::string> error;
     std::optional<double> seconds;
+    // From "jobActivity" while the job runs: the input in work (from 1) among `activityItems`, its
+    // name, and how far into it the work has come when the host knows.
+    std::int64_t activityItem = 0;
+    std::int64_t activityItems = 0;
+    std::string activityName;
+    std::optional<double> activityFraction;
 };
 
 } // namespace sorvane::app

@@ -76,6 +76,19 @@ JobsScreen::Headline JobsScreen::headlineFor(const PaletteController& controller
     return {Glyph::checkCircle, texts::q(texts::completedHeadline), summary, false};
 }
 
+QString JobsScreen::queueText(const PaletteController& controller)
+{
+    const auto& jobs = controller.jobs();
+    if (controller.stage() != PaletteStage::working || jobs.size() < 2)
+        return {};
+    const auto running = std::find_if(jobs.begin(), jobs.end(),
+                                      [](const ConversionJob& job) { return job.status == JobStatus::running; });
+    if (running == jobs.end())
+        return {};
+    return texts::q(texts::fileInWork) + QString::number(running - jobs.begin() + 1) + QStringLiteral(" of ") +
+           QString::number(jobs.size()) + QStringLiteral(" \u00B7 ") + JobBlock::nameOf(*running);
+}
+
 JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageScreen(controller, parent)
 {
     setObjectName(QStringLiteral("jobs-screen"));
@@ -100,6 +113,10 @@ JobsScreen::JobsScreen(PaletteController& controller, QWidget* parent) : StageSc
     line_->setObjectName(QStringLiteral("jobs-line"));
     line_->setWordWrap(true);
     column->addWidget(line_);
+    queue_ = makeLabel({}, TextRole::small, content, secondaryText);
+    queue_->setObjectName(QStringLiteral("jobs-queue"));
+    column->addWidget(queue_);
+    page_ = page;
     column->addSpacing(2);
     jobs_ = new QVBoxLayout;
     jobs_->setSpacing(6);
@@ -132,6 +149,7 @@ void JobsScreen::refresh()
             blocks_.erase(it);
         } else {
             block = new JobBlock(job, controller_.reduceMotion(), content);
+            block->setRevealHandler([this](const std::string& path) { controller_.revealOutput(path); });
         }
         jobs_->addWidget(block); // keeps job order
         blocks.emplace(job.id, block);
@@ -139,6 +157,23 @@ void JobsScreen::refresh()
     for (auto& [id, block] : blocks_)
         block->deleteLater();
     blocks_ = std::move(blocks);
+
+    // Many jobs do not fit on the page: the line names the one in work, and the page follows it.
+    const QString queue = queueText(controller_);
+    queue_->setVisible(!queue.isEmpty());
+    queue_->setText(queue);
+    for (const auto& job : controller_.jobs()) {
+        if (job.status != JobStatus::running || job.id == shownRunning_)
+            continue;
+        shownRunning_ = job.id;
+        QPointer<QScrollArea> page(page_);
+        QPointer<JobBlock> block(blocks_.at(job.id));
+        // After the layout has placed the block.
+        QTimer::singleShot(0, this, [page, block] {
+            if (page && block)
+                page->ensureWidgetVisible(block, 0, 12);
+        });
+    }
     rebuildButtons();
 }
 

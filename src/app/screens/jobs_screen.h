@@ -9,6 +9,7 @@
 #include <string>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvane::app {
@@ -33,6 +34,9 @@ public:
         bool failed;
     };
     static Headline headlineFor(const PaletteController& controller);
+    // While one of several jobs runs: "File 3 of 40 · name", the running job among the jobs of
+    // the start; empty otherwise.
+    static QString queueText(const PaletteController& controller);
 
 private:
     void rebuildButtons();
@@ -46,6 +50,9 @@ private:
     QVBoxLayout* buttons_;
     QWidget* actions_;
     QWidget* buttonBox_ = nullptr;
+    QLabel* queue_;
+    QScrollArea* page_;
+    std::string shownRunning_; // the running job last scrolled into view
     std::map<std::string, JobBlock*> blocks_;
     QString buttonsShown_;
 };

@@ -3,6 +3,7 @@
 #include "channel/path_value.h"
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/base/job_activity.h"
 #include "core/bridge/job_outcome.h"
 
 #include <algorithm>
@@ -19,6 +20,17 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The "jobActivity" event: the input the job works on, counted from 1 among its "items", its
+// file name and, when known, how far into it the work has come ("fraction", 0 ... 1).
+Map activityEvent(const std::string& jobId, const JobActivity& activity)
+{
+    Map event{
+        {"id", jobId}, {"item", activity.item}, {"items", activity.items}, {"name", channel::pathValue(activity.name)}};
+    if (activity.fraction)
+        event.emplace("fraction", *activity.fraction);
+    return event;
 }
 
 } // namespace
@@ -75,7 +87,13 @@ void Bridge::startJob(const Value& args, const MethodReply& reply)
                           Map{{"id", jobId}, {"completed", completed}, {"total", total}});
             });
         };
-        JobOutcome outcome = JobOutcome::of([&] { return engine->run(request, *token, progress); });
+        JobRequest job = request;
+        job.activity = [&toMain, jobId](const JobActivity& activity) {
+            toMain([jobId, event = activityEvent(jobId, activity)](Bridge& self) {
+                self.send(channel::bridge::event::jobActivity, event);
+            });
+        };
+        JobOutcome outcome = JobOutcome::of([&] { return engine->run(job, *token, progress); });
         std::vector<PlacedFile> placed;
         for (const auto& output : outcome.outputs)
             if (auto file = placedFile(output))

@@ -80,25 +80,24 @@ const NativeAction& ConversionEngine::validate(const std::string& action,
 
 void ConversionEngine::perform(const NativeAction& action, const std::vector<std::filesystem::path>& inputs,
                                const channel::Map& options, CancellationToken& token, const ProgressCallback& progress,
-                               StagingArea& staging)
+                               StagingArea& staging, const ActivityCallback& activity)
 {
-    EngineJob job{action, inputs, options, token, progress, staging};
+    EngineJob job{action, inputs, options, token, progress, staging, &activity};
     job.total = countWork(action, inputs);
     internalErrorIf(action.run == nullptr, "the native action " + action.id + " has no handler");
     action.run(job);
 }
 
-std::vector<std::filesystem::path> ConversionEngine::run(const std::string& action,
-                                                         const std::vector<std::filesystem::path>& inputs,
-                                                         const std::optional<std::filesystem::path>& destination,
-                                                         const channel::Map& options, CancellationToken& token,
-                                                         const ProgressCallback& progress)
+std::vector<std::filesystem::path>
+ConversionEngine::run(const std::string& action, const std::vector<std::filesystem::path>& inputs,
+                      const std::optional<std::filesystem::path>& destination, const channel::Map& options,
+                      CancellationToken& token, const ProgressCallback& progress, const ActivityCallback& activity)
 {
     const NativeAction& native = validate(action, inputs, token);
     const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
     JobWorkspace workspace(folder, settings_.outputBudget);
-    perform(native, inputs, options, token, progress, workspace);
+    perform(native, inputs, options, token, progress, workspace, activity);
     return placeAll(workspace.staged(), folder, inputs, token, settings_.placed);
 }
 

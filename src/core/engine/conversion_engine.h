@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/value.h"
+#include "core/base/job_activity.h"
 #include "core/engine/engine_service.h"
 #include "core/engine/job_frame.h"
 #include "core/engine/job_workspace.h"
@@ -44,7 +45,7 @@ public:
     std::vector<std::filesystem::path> run(const std::string& action, const std::vector<std::filesystem::path>& inputs,
                                            const std::optional<std::filesystem::path>& destination,
                                            const channel::Map& options, CancellationToken& token,
-                                           const ProgressCallback& progress);
+                                           const ProgressCallback& progress, const ActivityCallback& activity = {});
 
     // The checks of a native job that concern its inputs, in the frame's order: their number, the
     // token, their inspection, the action, their kinds and the action's own check. Returns the
@@ -57,7 +58,7 @@ public:
     // catalog route stages into its own folder of the catalog job's workspace.
     static void perform(const NativeAction& action, const std::vector<std::filesystem::path>& inputs,
                         const channel::Map& options, CancellationToken& token, const ProgressCallback& progress,
-                        StagingArea& staging);
+                        StagingArea& staging, const ActivityCallback& activity = {});
 
 private:
     EngineSettings settings_;

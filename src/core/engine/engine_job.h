@@ -2,6 +2,7 @@
 
 #include "channel/value.h"
 #include "core/base/cancellation_token.h"
+#include "core/base/job_activity.h"
 #include "core/engine/engine_service.h"
 #include "core/engine/job_workspace.h"
 #include "core/engine/native_action.h"
@@ -25,6 +26,8 @@ struct EngineJob {
     CancellationToken& token;
     const ProgressCallback& progress;
     StagingArea& workspace;
+    // Told which input the job works on; may be absent or empty.
+    const ActivityCallback* activity = nullptr;
     std::int64_t total = 0;
     std::int64_t completed = 0;
 

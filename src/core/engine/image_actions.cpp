@@ -1,6 +1,8 @@
 #include "core/engine/image_actions.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/dispatch/ordered_work.h"
+#include "core/engine/activity_reporter.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/page_imaging.h"
 #include "core/files/file_inspector.h"
@@ -17,6 +19,8 @@
 namespace sorvane {
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // Checks the bound, opens the file and decodes it with `decode`; every failure has the one
 // decoding message.
@@ -109,33 +113,68 @@ void checkCombinedPixels(const std::vector<std::filesystem::path>& images)
             "Combined images exceed 40 megapixels. Resize them first or combine fewer images.");
 }
 
+// Images are decoded, scaled and encoded on a few threads at once, since one image's work keeps
+// one processor busy; results are staged and reported on the job's thread in input order, with
+// the token checked at the same points as a serial loop, and at most two images per processor in
+// work or waiting to be staged.
 void encodeImages(EngineJob& job, bool jpeg, long long bound)
 {
     const double quality = job.number("quality");
+    ActivityReporter activity(job.activity, job.inputs);
+    const std::size_t workers = std::min(OrderedWork<Bytes>::defaultWorkers(), job.inputs.size());
+    OrderedWork<Bytes> encoding(workers, 2 * workers - 1);
+    std::size_t taken = 0;
+    auto stageOldest = [&] {
+        activity.waitingFor(taken);
+        const Bytes bytes = encoding.takeFront();
+        job.token.check();
+        job.workspace.stage(bytes, stemOf(job.inputs[taken]) + (jpeg ? ".jpg" : ".png"), job.token);
+        ++taken;
+        job.advance();
+    };
     for (const auto& input : job.inputs) {
         job.token.check();
-        // The pixels are decoded and scaled while the encoder consumes them.
-        const DecodedImage image = loadImageForEncoding(input, bound);
-        const std::vector<std::uint8_t> bytes = encodeLoadedImage(image, jpeg, quality);
-        job.token.check();
-        job.workspace.stage(bytes, stemOf(input) + (jpeg ? ".jpg" : ".png"), job.token);
-        job.advance();
+        while (encoding.full())
+            stageOldest();
+        encoding.submit([&input, jpeg, quality, bound] {
+            // The pixels are decoded and scaled while the encoder consumes them.
+            const DecodedImage image = loadImageForEncoding(input, bound);
+            return encodeLoadedImage(image, jpeg, quality);
+        });
+        while (encoding.frontReady())
+            stageOldest();
     }
+    while (!encoding.empty())
+        stageOldest();
 }
 
 void combineImages(EngineJob& job)
 {
+    // The images are decoded on a few threads at once and become pages in input order. The
+    // combined pixels are bounded (checkCombinedPixels), so the decoded images in flight are too.
+    ActivityReporter activity(job.activity, job.inputs);
+    const std::size_t workers = std::min(OrderedWork<Bitmap>::defaultWorkers(), job.inputs.size());
+    OrderedWork<Bitmap> decoding(workers, 2 * workers - 1);
     PdfDocument combined = PdfDocument::create();
-    for (const auto& input : job.inputs) {
-        job.token.check();
-        const Bitmap image = loadImage(input, maxDecodeDimension);
+    std::size_t taken = 0;
+    auto appendOldest = [&] {
+        activity.waitingFor(taken++);
+        const Bitmap image = decoding.takeFront();
         try {
             combined.appendPage(PdfPage::fromImage(image));
         } catch (const PlatformError&) {
             throw ConversionFailure::message("Could not create a PDF page from this image.");
         }
         job.advance();
+    };
+    for (const auto& input : job.inputs) {
+        job.token.check();
+        while (decoding.full())
+            appendOldest();
+        decoding.submit([&input] { return loadImage(input, maxDecodeDimension); });
     }
+    while (!decoding.empty())
+        appendOldest();
     job.workspace.stagePDF(stemOf(job.inputs.front()) + "-combined.pdf", combined, job.token);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/value.h"
+#include "core/base/job_activity.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,8 @@ struct JobRequest {
     std::vector<std::filesystem::path> inputs{};
     std::optional<std::filesystem::path> destination{};
     channel::Map options{};
+    // Told, from the job's threads, which input the job works on and how far into it; optional.
+    ActivityCallback activity{};
 
     bool isCatalogJob() const { return action == catalogAction; }
 

@@ -20,6 +20,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -225,13 +228,40 @@ PreparedRun prepareSandbox(const ToolRequest& request)
     return prepared;
 }
 
+// Hands what the tool wrote since the last look to the request's watcher, if it has one.
+class OutputFollower {
+public:
+    explicit OutputFollower(const ToolRequest& request) : watcher_(request.outputWatcher) {}
+
+    // True when something new was handed on.
+    bool look(const ToolLog& log)
+    {
+        if (!watcher_)
+            return false;
+        // A look reads a bounded amount; what is left is read at the next one.
+        constexpr std::size_t chunk = 65536;
+        const std::string written = log.readFrom(offset_, chunk);
+        if (written.empty())
+            return false;
+        offset_ += written.size();
+        watcher_(written);
+        return true;
+    }
+
+private:
+    const std::function<void(std::string_view)>& watcher_;
+    std::uint64_t offset_ = 0;
+};
+
 // Steps 11-12: waits for the tool to exit; cancellation, the time-out and the log's cap each stop
 // it (and its process namespace) first and then fail the run.
-void supervise(SupervisedProcess& child, const ToolLog& log, const CancellationToken& token, double timeout)
+void supervise(SupervisedProcess& child, const ToolLog& log, const CancellationToken& token, double timeout,
+               OutputFollower& follower)
 {
     const auto started = Clock::now();
     bool exited = child.waitForExit(std::chrono::milliseconds(0));
     while (!exited) {
+        follower.look(log);
         if (token.isCancelled()) {
             child.stop();
             throw ConversionFailure::cancelled();
@@ -309,8 +339,13 @@ std::vector<std::uint8_t> LocalToolchain::run(const ToolRequest& request, Cancel
     // Start unless cancelled.
     token.check();
     SupervisedProcess child = SupervisedProcess::start(prepared.launch);
-    supervise(child, prepared.log, token, *request.timeout);
-    return collectLog(child, prepared.log, request);
+    OutputFollower follower(request);
+    supervise(child, prepared.log, token, *request.timeout, follower);
+    std::vector<std::uint8_t> log = collectLog(child, prepared.log, request);
+    while (follower.look(prepared.log)) {
+        // the rest of what the tool wrote before it ended
+    }
+    return log;
 }
 
 } // namespace sorvane

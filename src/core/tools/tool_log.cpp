@@ -74,4 +74,15 @@ std::vector<std::uint8_t> ToolLog::read() const
     return bytes;
 }
 
+std::string ToolLog::readFrom(std::uint64_t offset, std::size_t limit) const
+{
+    std::string text(limit, '\0');
+    ssize_t count = 0;
+    do {
+        count = ::pread(fd_.get(), text.data(), text.size(), static_cast<off_t>(offset));
+    } while (count < 0 && errno == EINTR);
+    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return text;
+}
+
 } // namespace sorvane

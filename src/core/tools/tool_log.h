@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -24,6 +25,9 @@ public:
     void trimTo(std::uint64_t limit) const;
     // Flushes the file and reads it whole. Throws std::system_error.
     std::vector<std::uint8_t> read() const;
+    // What the file holds from `offset` on, at most `limit` bytes, while the tool may still be
+    // writing; empty when there is nothing new or it cannot be read.
+    std::string readFrom(std::uint64_t offset, std::size_t limit) const;
 
 private:
     explicit ToolLog(FileDescriptor fd) : fd_(std::move(fd)) {}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvane {
@@ -33,6 +35,10 @@ struct ToolRequest {
     // home folder and no other document is visible, so a file that names another file (a playlist,
     // a concat list, an image reference, a document's resource) cannot make the tool read it.
     std::vector<std::filesystem::path> readableOnly{};
+    // Called on the runner's thread while the tool runs, at each look at it and once after it has
+    // ended, with what the tool wrote to its log since the last call (a progress report the tool
+    // prints as it goes). Not called when nothing new was written.
+    std::function<void(std::string_view written)> outputWatcher{};
 };
 
 } // namespace sorvane

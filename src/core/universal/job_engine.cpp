@@ -41,7 +41,8 @@ std::vector<std::filesystem::path> JobEngine::run(const JobRequest& request, Can
 {
     if (request.isCatalogJob())
         return UniversalEngine(universal_).run(request, token, progress);
-    return native_.run(request.action, request.inputs, request.destination, request.options, token, progress);
+    return native_.run(request.action, request.inputs, request.destination, request.options, token, progress,
+                       request.activity);
 }
 
 channel::Bytes JobEngine::thumbnail(const std::filesystem::path& pdf, std::int64_t index, double scale)

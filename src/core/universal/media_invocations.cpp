@@ -194,6 +194,17 @@ ToolInvocation ffmpeg(Arguments arguments, double timeout)
 MediaFacts mediaFacts(const nlohmann::json& description)
 {
     MediaFacts facts;
+    if (auto format = description.find("format"); format != description.end() && format->is_object()) {
+        // ffprobe writes the length as text ("12.345000").
+        if (auto length = format->find("duration"); length != format->end() && length->is_string()) {
+            try {
+                if (const double seconds = std::stod(length->get<std::string>()); seconds > 0 && std::isfinite(seconds))
+                    facts.duration = seconds;
+            } catch (const std::exception&) {
+                // no usable length: progress is then known only at the end
+            }
+        }
+    }
     auto streams = description.find("streams");
     if (streams == description.end() || !streams->is_array())
         return facts;

@@ -23,6 +23,8 @@ struct MediaFacts {
     // The first video stream's size, each only when it is an integer.
     std::optional<std::int64_t> videoWidth;
     std::optional<std::int64_t> videoHeight;
+    // The container's length in seconds, when it states one above 0.
+    std::optional<double> duration{};
 };
 
 MediaFacts mediaFacts(const nlohmann::json& description);

@@ -1,6 +1,10 @@
 #include "core/universal/media_operations.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/base/job_activity.h"
+#include "core/universal/media_progress.h"
+#include "core/universal/option_fields.h"
+#include "core/universal/option_readers.h"
 #include "core/universal/result_checks.h"
 #include "core/universal/result_placement.h"
 #include "core/universal/text_files.h"
@@ -9,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 
 namespace sorvane::universal {
 namespace {
@@ -23,6 +28,33 @@ MediaFacts probedFacts(const std::filesystem::path& file, const std::filesystem:
     return mediaFacts(probe(file, workspace, token));
 }
 
+// How long the output of a media command will play: the input's length, cut by trim and changed
+// by speed. 0 when unknown or when the output is a still image.
+double expectedSeconds(const MediaFacts& facts, const std::optional<std::string>& tool, const channel::Map& options)
+{
+    if (!facts.duration || tool == "snapshot" || tool == "visualize")
+        return 0;
+    double seconds = *facts.duration;
+    if (tool == "trim")
+        seconds = std::min(seconds, number(options, fields::end)) - number(options, fields::start);
+    if (tool == "speed")
+        seconds /= number(options, fields::speed);
+    return std::max(seconds, 0.0);
+}
+
+// Lets an encode whose length is known report how far it has come, when someone listens.
+void followProgress(ToolInvocation& invocation, double seconds)
+{
+    if (!UnitProgress::listening() || seconds <= 0 || invocation.tool != "ffmpeg")
+        return;
+    const std::vector<std::string> report = progressArguments();
+    invocation.arguments.insert(invocation.arguments.begin(), report.begin(), report.end());
+    invocation.outputWatcher = [progress = std::make_shared<MediaProgress>(seconds)](std::string_view written) {
+        if (const std::optional<double> fraction = progress->feed(written))
+            UnitProgress::report(*fraction);
+    };
+}
+
 } // namespace
 
 void media(const FileInfo& file, const std::string& target, const std::optional<std::string>& tool,
@@ -31,7 +63,10 @@ void media(const FileInfo& file, const std::string& target, const std::optional<
 {
     MediaFacts facts = probedFacts(file.url, workspace, token);
     ToolPaths names(workspace);
-    execute(mediaInvocation(MediaRequest{names(file.url), target, tool, names(output)}, facts, options), names, token);
+    ToolInvocation invocation =
+        mediaInvocation(MediaRequest{names(file.url), target, tool, names(output)}, facts, options);
+    followProgress(invocation, expectedSeconds(facts, tool, options));
+    execute(std::move(invocation), names, token);
 }
 
 std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,

@@ -52,7 +52,8 @@ std::vector<std::uint8_t> execute(const ToolInvocation& invocation, const std::f
                                 .environment = invocation.environment,
                                 .acceptedExitCodes = invocation.accepted,
                                 .writableRoot = invocation.writableRoot,
-                                .readableOnly = invocation.readableOnly},
+                                .readableOnly = invocation.readableOnly,
+                                .outputWatcher = invocation.outputWatcher},
                                token);
 }
 

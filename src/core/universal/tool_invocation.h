@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@ struct ToolInvocation {
     // The user's files the tool works on. It sees nothing else but the system folders and the
     // workspace (see ToolRequest::readableOnly).
     std::vector<std::filesystem::path> readableOnly;
+    // Follows what the tool writes while it runs (see ToolRequest::outputWatcher).
+    std::function<void(std::string_view)> outputWatcher;
 };
 
 // Runs the invocation confined by the tool runner with the workspace as its working folder and

@@ -2,6 +2,9 @@
 
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
+#include "core/base/job_activity.h"
+#include "core/dispatch/ordered_work.h"
+#include "core/engine/activity_reporter.h"
 #include "core/engine/job_workspace.h"
 #include "core/engine/output_placement.h"
 #include "core/engine/recent_workspace_folders.h"
@@ -44,6 +47,57 @@ universal::CapabilityRow offeredRow(const std::vector<FileInfo>& files, const st
     return std::move(*row);
 }
 
+// Submits units 0 ... count - 1 in order, taking the oldest results back whenever the work is
+// full and all of them at the end.
+template <typename Work, typename Take, typename Submit>
+void submitEach(std::size_t count, CancellationToken& token, Work& work, Take& takeOldest, Submit submit)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        token.check();
+        while (work.full())
+            takeOldest();
+        submit(i);
+    }
+    while (!work.empty())
+        takeOldest();
+}
+
+// Runs the row once per input, each in a folder of its own, with the inputs in parallel on the
+// processors; `done` takes each input's results on the job's thread in input order, as a serial
+// loop would. The token is checked before each input is started and before its results are
+// taken; a cancelled or failed input stops the job, and the inputs already started end first.
+template <typename Done>
+void convertEach(const universal::CapabilityRow& row, const std::vector<FileInfo>& files, const JobWorkspace& workspace,
+                 const JobRequest& request, CancellationToken& token, Done done)
+{
+    // Declared before the work, which it outlives: a unit still running reports to it.
+    ActivityReporter activity(&request.activity, request.inputs);
+    const std::size_t workers = OrderedWork<std::vector<fs::path>>::defaultWorkers();
+    OrderedWork<std::vector<fs::path>> work(std::min(workers, files.size()), workers + 1);
+    std::size_t taken = 0;
+    auto takeOldest = [&] {
+        activity.waitingFor(taken);
+        std::vector<fs::path> results = work.takeFront();
+        token.check();
+        done(taken++, std::move(results));
+    };
+    try {
+        submitEach(files.size(), token, work, takeOldest, [&](std::size_t i) {
+            work.submit(
+                [&row, &files, &request, &token, i, item = workspace.itemFolder(i), sink = activity.sinkFor(i)] {
+                    const UnitProgress listening(sink);
+                    const std::span<const FileInfo> one(&files[i], 1);
+                    return row.handler({one, row.name(), row.ext, item, request.options, token});
+                });
+        });
+    } catch (...) {
+        // The job ends with this failure; an input still in work (a long encode) stops at once
+        // instead of running to an end nobody takes.
+        token.cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 UniversalEngine::UniversalEngine(UniversalSettings settings) : settings_(settings) {}
@@ -74,15 +128,12 @@ std::vector<fs::path> UniversalEngine::run(const JobRequest& request, Cancellati
         if (progress)
             progress(total, total);
     } else {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            token.check();
-            const fs::path item = workspace.itemFolder(i);
-            const std::span<const FileInfo> one(&files[i], 1);
-            for (auto& file : row.handler({one, row.name(), row.ext, item, request.options, token}))
+        convertEach(row, files, workspace, request, token, [&](std::size_t i, std::vector<fs::path> results) {
+            for (auto& file : results)
                 outputs.push_back({std::move(file), files[i].url});
             if (progress)
                 progress(static_cast<std::int64_t>(i) + 1, total);
-        }
+        });
     }
     if (outputs.empty())
         throw ConversionFailure::message(noOutputText);

@@ -150,6 +150,17 @@ List images()
             test::imageMap("scan-0042.tiff")};
 }
 
+// A selection of 40 photos, as a camera names them.
+List manyPhotos()
+{
+    List photos;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string number = (i < 10 ? "000" : "00") + std::to_string(i);
+        photos.push_back(test::imageMap("IMG_" + number + (i == 13 ? " [beach at dusk]" : "") + ".jpg"));
+    }
+    return photos;
+}
+
 std::vector<State> states()
 {
     const List onePdf{test::pdfMap("Quarterly report 2024.pdf", 25)};
@@ -383,6 +394,60 @@ std::vector<State> states()
                                           {"seconds", 0.2}});
              test::settle();
              completeJob(c, h, 2, "completed");
+         }},
+        {"jobs-many-files", select(manyPhotos()),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+             chooseNative(c, "images_pdf");
+             c.start();
+             test::settle();
+             const std::string id = c.jobs().at(0).id;
+             h.sendEvent("jobProgress", {{"id", id}, {"completed", 12}, {"total", 40}});
+             h.sendEvent("jobActivity",
+                         {{"id", id}, {"item", 13}, {"items", 40}, {"name", "IMG_0013 [beach at dusk].jpg"}});
+         }},
+        {"jobs-encoding",
+         [](test::GalleryHost& h) {
+             h.selection["files"] = List{test::fileMap("Interview take 3.mov", "video", "12:48 \u00B7 H.264")};
+             h.selection["formats"] =
+                 List{test::capabilityMap("convert.mp3", "MP3 audio", {{"summary", "Audio only"}})};
+             h.selection["message"] = "";
+         },
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+             c.chooseCapability(c.formats().front());
+             c.start();
+             test::settle();
+             h.sendEvent("jobActivity", {{"id", c.jobs().at(0).id},
+                                         {"item", 1},
+                                         {"items", 1},
+                                         {"name", "Interview take 3.mov"},
+                                         {"fraction", 0.63}});
+         }},
+        {"jobs-finished-placed", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget&) {
+             chooseNative(c, "pdf_png");
+             c.start();
+             test::settle();
+             List outputs;
+             for (int page = 1; page <= 6; ++page)
+                 outputs.push_back("/home/user/Documents/Quarterly report 2024-page-" + std::to_string(page) + ".png");
+             h.sendEvent("jobCompleted",
+                         {{"id", c.jobs().at(0).id}, {"status", "completed"}, {"outputs", outputs}, {"seconds", 1.87}});
+         }},
+        {"jobs-finished-placed-scrolled", select(onePdf),
+         [](app::PaletteController& c, test::GalleryHost& h, QWidget& view) {
+             chooseNative(c, "pdf_png");
+             c.start();
+             test::settle();
+             List outputs;
+             for (int page = 1; page <= 6; ++page)
+                 outputs.push_back("/home/user/Documents/Quarterly report 2024-page-" + std::to_string(page) + ".png");
+             h.sendEvent("jobCompleted",
+                         {{"id", c.jobs().at(0).id}, {"status", "completed"}, {"outputs", outputs}, {"seconds", 1.87}});
+             test::settle();
+             view.resize(windowFor(c));
+             test::settle();
+             for (auto* area : view.findChildren<QScrollArea*>())
+                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
          }},
         {"wheel-nothing-fits",
          select({test::imageMap("Harbour at dawn.jpg"), test::pdfMap("Invoice March.pdf", 2),
