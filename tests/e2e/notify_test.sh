@@ -115,6 +115,7 @@ wait_for 20 grep -q '^show' "$work/bus.log" || fail "Show in Folder asked the fi
 uris=$(grep '^show' "$work/bus.log" | head -1 | tr '\t' '\n' | grep '^file://')
 [ "$(printf '%s\n' "$uris" | wc -l)" -eq 40 ] || fail "not every page was shown: $uris"
 first=$(printf '%s\n' "$uris" | head -1)
+case $first in *' '* | *ó*) fail "the item shown is not an escaped URI: $first" ;; esac
 first=${first#file://}
 [ "$(printf '%b' "${first//%/\\x}")" = "$work/My files [draft]/Relatório 100%-page-1.png" ] ||
   fail "the first item shown is $first"

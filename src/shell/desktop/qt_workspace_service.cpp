@@ -65,9 +65,10 @@ std::vector<std::filesystem::path> QtWorkspaceService::itemsToShow(const std::ve
 void QtWorkspaceService::reveal(const std::vector<std::filesystem::path>& files)
 {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    // Fully escaped URIs: a space or an accented letter written as it is is not a valid URI.
     QStringList uris;
     for (const auto& file : itemsToShow(files, ownerProgram(service).toStdString()))
-        uris << fileUrl(file).toString();
+        uris << QString::fromLatin1(fileUrl(file).toEncoded());
     QDBusInterface manager(QStringLiteral("org.freedesktop.FileManager1"),
                            QStringLiteral("/org/freedesktop/FileManager1"),
                            QStringLiteral("org.freedesktop.FileManager1"), QDBusConnection::sessionBus());
