@@ -24,7 +24,7 @@ for need in bubblewrap qt6-wayland libc6 libqt6widgets6 libvips42 libtesseract5;
   grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[ "$recommends" = "ffmpeg, imagemagick, qpdf, pandoc, libreoffice-core, 7zip, tesseract-ocr-eng" ] ||
+[ "$recommends" = "ffmpeg, imagemagick, qpdf, pandoc, libreoffice-core, 7zip, tesseract-ocr-eng, xdg-utils" ] ||
   fail "unexpected Recommends: $recommends"
 
 # --- Where its files are.
