@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/bridge/call_outcome.h"
-#include "app/controller/page_edit_history.h"
 #include "app/controller/option_memory.h"
+#include "app/controller/page_edit_history.h"
 #include "app/models/conversion_action.h"
 #include "app/models/conversion_job.h"
 #include "app/models/file_capability.h"
