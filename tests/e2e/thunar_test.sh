@@ -250,6 +250,11 @@ picker)
   xdotool mousemove $(entry_point 2 9) click 1
   wait_for 10 palette_sized 380 510 || fail "Export PNG did not open its options"
   palette=$(palette_window)
+  # The page range and resolution fields put the folder row below the fold: scroll to it as a
+  # person would, with the wheel over the options.
+  eval "$(xdotool getwindowgeometry --shell "$palette")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 6 --delay 60 5
+  sleep 0.5
   press_named "Choose another folder"
   wait_for 10 xdotool search --onlyvisible --name '^Choose a folder$' || fail "the folder chooser did not open"
   chooser=$(xdotool search --onlyvisible --name '^Choose a folder$' | head -1)
