@@ -8,7 +8,7 @@ namespace sorvane::app {
 
 namespace {
 
-using Kind = OptionSpec::Kind;
+using Kind = OptionRule::Kind;
 
 std::string textOf(const channel::Map& field, const char* key)
 {
@@ -16,36 +16,36 @@ std::string textOf(const channel::Map& field, const char* key)
     return it != field.end() && it->second.isText() ? it->second.asText() : std::string();
 }
 
-OptionSpec quality()
+OptionRule quality()
 {
     return {"quality", Kind::number, 0.1, 1.0};
 }
 
-OptionSpec range()
+OptionRule range()
 {
     return {"range", Kind::text, std::nullopt, std::nullopt};
 }
 
-std::vector<OptionSpec> pageExport(bool jpeg)
+std::vector<OptionRule> pageExport(bool jpeg)
 {
-    std::vector<OptionSpec> specs;
+    std::vector<OptionRule> rules;
     if (jpeg)
-        specs.push_back(quality());
-    specs.push_back({"pageRange", Kind::text, std::nullopt, std::nullopt});
-    specs.push_back(
+        rules.push_back(quality());
+    rules.push_back({"pageRange", Kind::text, std::nullopt, std::nullopt});
+    rules.push_back(
         {"resolution", Kind::integer, static_cast<double>(minResolution), static_cast<double>(maxResolution)});
-    return specs;
+    return rules;
 }
 
-bool withinBounds(const OptionSpec& spec, double value)
+bool withinBounds(const OptionRule& rule, double value)
 {
-    return std::isfinite(value) && (!spec.minimum || value >= *spec.minimum) &&
-           (!spec.maximum || value <= *spec.maximum);
+    return std::isfinite(value) && (!rule.minimum || value >= *rule.minimum) &&
+           (!rule.maximum || value <= *rule.maximum);
 }
 
 } // namespace
 
-bool OptionSpec::accepts(const channel::Value& value) const
+bool OptionRule::accepts(const channel::Value& value) const
 {
     switch (kind) {
     case Kind::text:
@@ -81,29 +81,29 @@ channel::Map defaultOptions(const ConversionAction&, const std::optional<FileCap
     return {{"quality", 0.9}, {"maxDimension", 1600}, {"range", ""}};
 }
 
-std::vector<OptionSpec> optionSpecs(const ConversionAction& action, const std::optional<FileCapability>& capability)
+std::vector<OptionRule> optionRules(const ConversionAction& action, const std::optional<FileCapability>& capability)
 {
     if (capability) {
-        std::vector<OptionSpec> specs;
+        std::vector<OptionRule> rules;
         for (const auto& field : capability->fields) {
             const std::string key = textOf(field, "key");
             if (key.empty())
                 continue;
             const std::string type = textOf(field, "type");
-            OptionSpec spec{key,
+            OptionRule rule{key,
                             type == "bool"     ? Kind::boolean
                             : type == "number" ? Kind::number
                                                : Kind::text,
                             std::nullopt, std::nullopt};
-            if (spec.kind == Kind::number)
+            if (rule.kind == Kind::number)
                 if (auto bounds = boundsFromLabel(key, QString::fromStdString(textOf(field, "label")))) {
-                    spec.minimum = bounds->minimum;
-                    spec.maximum = bounds->maximum;
-                    spec.wholeNumbers = bounds->wholeNumbers;
+                    rule.minimum = bounds->minimum;
+                    rule.maximum = bounds->maximum;
+                    rule.wholeNumbers = bounds->wholeNumbers;
                 }
-            specs.push_back(std::move(spec));
+            rules.push_back(std::move(rule));
         }
-        return specs;
+        return rules;
     }
     const std::string& id = action.id;
     if (id == "pdf_png" || id == "pdf_jpeg")

@@ -12,7 +12,7 @@ namespace sorvane::app {
 
 // One option that the options screen shows for an action, and so one that is remembered: its
 // kind and the values it may take.
-struct OptionSpec {
+struct OptionRule {
     enum class Kind { text, integer, number, boolean };
     std::string key;
     Kind kind = Kind::text;
@@ -36,7 +36,7 @@ inline constexpr std::int64_t maxResolution = 600;
 channel::Map defaultOptions(const ConversionAction& action, const std::optional<FileCapability>& capability);
 
 // The options of the action that the options screen lets the user set.
-std::vector<OptionSpec> optionSpecs(const ConversionAction& action, const std::optional<FileCapability>& capability);
+std::vector<OptionRule> optionRules(const ConversionAction& action, const std::optional<FileCapability>& capability);
 
 // The name the action's options are remembered under: the capability id for a catalog
 // capability, otherwise the action id.

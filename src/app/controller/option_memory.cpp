@@ -19,20 +19,20 @@ QString entryKey(const std::string& name)
 }
 
 // The JSON value read back as the option's kind; null when it is not one.
-channel::Value fromJson(const QJsonValue& json, const OptionSpec& spec)
+channel::Value fromJson(const QJsonValue& json, const OptionRule& rule)
 {
-    switch (spec.kind) {
-    case OptionSpec::Kind::text:
+    switch (rule.kind) {
+    case OptionRule::Kind::text:
         return json.isString() ? channel::Value(json.toString().toStdString()) : channel::Value();
-    case OptionSpec::Kind::boolean:
+    case OptionRule::Kind::boolean:
         return json.isBool() ? channel::Value(json.toBool()) : channel::Value();
-    case OptionSpec::Kind::integer: {
+    case OptionRule::Kind::integer: {
         const double number = json.toDouble(NAN);
         if (!json.isDouble() || number != std::floor(number) || std::abs(number) > 1e15)
             return {};
         return static_cast<std::int64_t>(number);
     }
-    case OptionSpec::Kind::number:
+    case OptionRule::Kind::number:
         return json.isDouble() ? channel::Value(json.toDouble()) : channel::Value();
     }
     return {};
@@ -87,28 +87,28 @@ void OptionMemory::store(const std::string& name, const QByteArray& json)
         settings.setValue(entryKey(name), QString::fromUtf8(json));
 }
 
-channel::Map OptionMemory::recall(const std::string& name, const std::vector<OptionSpec>& specs) const
+channel::Map OptionMemory::recall(const std::string& name, const std::vector<OptionRule>& rules) const
 {
     channel::Map values;
     const QJsonDocument document = QJsonDocument::fromJson(stored(name));
     if (!document.isObject())
         return values;
     const QJsonObject object = document.object();
-    for (const OptionSpec& spec : specs) {
-        channel::Value value = fromJson(object.value(QString::fromStdString(spec.key)), spec);
-        if (!value.isNull() && spec.accepts(value))
-            values[spec.key] = std::move(value);
+    for (const OptionRule& rule : rules) {
+        channel::Value value = fromJson(object.value(QString::fromStdString(rule.key)), rule);
+        if (!value.isNull() && rule.accepts(value))
+            values[rule.key] = std::move(value);
     }
     return values;
 }
 
-void OptionMemory::remember(const std::string& name, const channel::Map& options, const std::vector<OptionSpec>& specs)
+void OptionMemory::remember(const std::string& name, const channel::Map& options, const std::vector<OptionRule>& rules)
 {
     QJsonObject object;
-    for (const OptionSpec& spec : specs) {
-        auto it = options.find(spec.key);
-        if (it != options.end() && spec.accepts(it->second))
-            object.insert(QString::fromStdString(spec.key), toJson(it->second));
+    for (const OptionRule& rule : rules) {
+        auto it = options.find(rule.key);
+        if (it != options.end() && rule.accepts(it->second))
+            object.insert(QString::fromStdString(rule.key), toJson(it->second));
     }
     store(name, object.isEmpty() ? QByteArray() : QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

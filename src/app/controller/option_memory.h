@@ -25,10 +25,10 @@ public:
     // ~/.config/sorvane/settings.ini, or its place under XDG_CONFIG_HOME.
     static OptionMemory forUser();
 
-    // The remembered values that still fit the specs, by key.
-    channel::Map recall(const std::string& name, const std::vector<OptionSpec>& specs) const;
-    // Remembers the options' values for the specs' keys (those that fit).
-    void remember(const std::string& name, const channel::Map& options, const std::vector<OptionSpec>& specs);
+    // The remembered values that still fit the rules, by key.
+    channel::Map recall(const std::string& name, const std::vector<OptionRule>& rules) const;
+    // Remembers the options' values for the rules' keys (those that fit).
+    void remember(const std::string& name, const channel::Map& options, const std::vector<OptionRule>& rules);
     void forget(const std::string& name);
     bool holds(const std::string& name) const;
 

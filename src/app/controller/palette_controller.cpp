@@ -249,7 +249,7 @@ void PaletteController::applyAction(const ConversionAction& action)
     message_.clear();
     destination_.reset();
     options_ = defaultOptions(action, std::nullopt);
-    for (auto& [key, value] : memory_.recall(optionsName(action, std::nullopt), optionSpecs(action, std::nullopt)))
+    for (auto& [key, value] : memory_.recall(optionsName(action, std::nullopt), optionRules(action, std::nullopt)))
         options_[key] = std::move(value);
     if (action.id == registry::editPdfId) {
         int count = files_.empty() ? 0 : files_.front().pageCount();
@@ -288,7 +288,7 @@ bool PaletteController::chooseCapability(const FileCapability& capability)
     applyAction(registry::universalAction(capability));
     selectedCapability_ = capability;
     options_ = defaultOptions(*action_, capability);
-    for (auto& [key, value] : memory_.recall(capability.id, optionSpecs(*action_, capability)))
+    for (auto& [key, value] : memory_.recall(capability.id, optionRules(*action_, capability)))
         options_[key] = std::move(value);
     notifyListeners();
     return true;
@@ -306,11 +306,11 @@ void PaletteController::resetOptions()
         return;
     memory_.forget(optionsName(*action_, selectedCapability_));
     const Map defaults = defaultOptions(*action_, selectedCapability_);
-    for (const OptionSpec& spec : optionSpecs(*action_, selectedCapability_)) {
-        if (auto it = defaults.find(spec.key); it != defaults.end())
-            options_[spec.key] = it->second;
+    for (const OptionRule& rule : optionRules(*action_, selectedCapability_)) {
+        if (auto it = defaults.find(rule.key); it != defaults.end())
+            options_[rule.key] = it->second;
         else
-            options_.erase(spec.key);
+            options_.erase(rule.key);
     }
     notifyListeners();
 }
@@ -322,9 +322,9 @@ bool PaletteController::optionsAreDefaults() const
     if (memory_.holds(optionsName(*action_, selectedCapability_)))
         return false;
     const Map defaults = defaultOptions(*action_, selectedCapability_);
-    for (const OptionSpec& spec : optionSpecs(*action_, selectedCapability_)) {
-        auto have = options_.find(spec.key);
-        auto want = defaults.find(spec.key);
+    for (const OptionRule& rule : optionRules(*action_, selectedCapability_)) {
+        auto have = options_.find(rule.key);
+        auto want = defaults.find(rule.key);
         const Value current = have == options_.end() ? Value() : have->second;
         const Value original = want == defaults.end() ? Value() : want->second;
         if (!(current == original))

@@ -65,8 +65,8 @@ void PaletteController::start()
         pageHistory_.clear();
     }
     // What runs now is what the action starts with next time.
-    if (auto specs = optionSpecs(*action_, selectedCapability_); !specs.empty())
-        memory_.remember(optionsName(*action_, selectedCapability_), options_, specs);
+    if (auto rules = optionRules(*action_, selectedCapability_); !rules.empty())
+        memory_.remember(optionsName(*action_, selectedCapability_), options_, rules);
     std::vector<std::vector<SelectedFile>> groups;
     if (action_->combinesSelection)
         groups.push_back(files_);

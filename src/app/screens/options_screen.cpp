@@ -150,7 +150,7 @@ void OptionsScreen::build()
     if (id == "extract_text")
         column->addWidget(makeNotice(Glyph::textLines, texts::q(texts::extractTextNotice), content));
 
-    if (!optionSpecs(action, controller_.selectedCapability()).empty()) {
+    if (!optionRules(action, controller_.selectedCapability()).empty()) {
         reset_ = new PaletteButton(PaletteButton::Variant::text, texts::q(texts::resetToDefaults), content,
                                    Glyph::rotateClockwise);
         reset_->setObjectName(QStringLiteral("options-reset"));
