@@ -75,8 +75,7 @@ public:
                               name = stem + "-page-" + std::to_string(i + 1) + extension]() mutable {
                 EncodedPage page{{}, std::move(name)};
                 // The pixels go as soon as the page is encoded, not when the result is taken.
-                const Bitmap image = renderPage(copyOfPage(threadDocument(input), i), scale);
-                page.bytes = encodeBitmap(image, jpeg, quality);
+                page.bytes = pageImage(copyOfPage(threadDocument(input), i), scale, jpeg, quality);
                 return page;
             });
             while (encoding_.frontReady())

@@ -11,16 +11,26 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <variant>
 
 namespace sorvane {
 
-Bitmap renderPage(const PdfPage& page, double scale)
+namespace {
+
+void checkRenderLimit(const PdfPage& page, double scale)
 {
     const PdfRect box = page.mediaBox();
     if (!(std::isfinite(box.width) && std::isfinite(box.height) && box.width > 0 && box.height > 0) ||
         box.width * box.height * scale * scale > maxRenderPixels) {
         throw ConversionFailure::message("This page exceeds the 40 megapixel rendering limit.");
     }
+}
+
+} // namespace
+
+Bitmap renderPage(const PdfPage& page, double scale)
+{
+    checkRenderLimit(page, scale);
     try {
         return page.render(scale, PdfBackground::white);
     } catch (const PlatformError&) {
@@ -28,6 +38,36 @@ Bitmap renderPage(const PdfPage& page, double scale)
     } catch (const std::bad_alloc&) {
         throw ConversionFailure::message("This page could not be rendered.");
     }
+}
+
+std::vector<std::uint8_t> pageImage(const PdfPage& page, double scale, bool jpeg, double quality)
+{
+    if (!jpeg)
+        return encodeBitmap(renderPage(page, scale), false, quality);
+    checkRenderLimit(page, scale);
+    std::variant<Bitmap, PdfPage::ScanJpeg> rendered = [&] {
+        try {
+            return page.renderOrScanJpeg(scale);
+        } catch (const PlatformError&) {
+            throw ConversionFailure::message("This page could not be rendered.");
+        } catch (const std::bad_alloc&) {
+            throw ConversionFailure::message("This page could not be rendered.");
+        }
+    }();
+    if (const auto* scan = std::get_if<PdfPage::ScanJpeg>(&rendered)) {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        try {
+            bytes = requantiseJpeg(scan->bytes, scan->width, scan->height, jpegQuality(quality));
+        } catch (const std::bad_alloc&) {
+            throw ConversionFailure::message("This page could not be rendered.");
+        }
+        if (!bytes) // data MuPDF reads its own way: drawn and encoded as any other page
+            return encodeBitmap(renderPage(page, scale), true, quality);
+        if (!jpegHeaderReads(*bytes))
+            throw ConversionFailure::message("The output image could not be verified.");
+        return std::move(*bytes);
+    }
+    return encodeBitmap(std::get<Bitmap>(rendered), true, quality);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -25,6 +26,12 @@ inline constexpr double maxThumbnailScale = 4.0;
 // The page's media box drawn with its rotation at `scale`, over white. Throws ConversionFailure
 // when the page exceeds the 40 megapixel limit or cannot be rendered.
 Bitmap renderPage(const PdfPage& page, double scale);
+
+// The page rendered at `scale` and encoded as encodeBitmap does. A page that is one JPEG scan
+// shown at its own resolution becomes a JPEG made from the scan's own coefficients at quality
+// min(q, 1) (requantiseJpeg), without decoding it. Throws ConversionFailure with renderPage's
+// and encodeBitmap's texts.
+std::vector<std::uint8_t> pageImage(const PdfPage& page, double scale, bool jpeg, double quality);
 
 // PNG (the image as it is, alpha kept) or JPEG (flattened onto white) with quality min(q, 1);
 // the bytes are checked to read back as exactly one image. Throws ConversionFailure.

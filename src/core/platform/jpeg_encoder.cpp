@@ -7,6 +7,7 @@
 #include "core/platform/jpeg_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -25,6 +26,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool outOfMemory;
+    bool warned;
 };
 
 [[noreturn]] void failed(j_common_ptr info)
@@ -35,6 +37,13 @@ struct ErrorManager {
 }
 
 void silent(j_common_ptr) {}
+
+// Warnings (damaged data that libjpeg repairs its own way) are remembered, not printed.
+void noteWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        reinterpret_cast<ErrorManager*>(info->err)->warned = true;
+}
 
 struct VectorDestination {
     jpeg_destination_mgr library; // first: libjpeg hands back a pointer to it
@@ -115,6 +124,91 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::u
     return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
 }
 
+// Sets each component's quantisation to the coarser of its own step and quality's step,
+// position by position, and requantises the coefficients whose step grew. Steps already coarser
+// than quality's are kept, so those coefficients pass through unchanged.
+void requantise(jpeg_decompress_struct& source, jvirt_barray_ptr* coefficients, jpeg_compress_struct& target,
+                int quality)
+{
+    // quality's own tables: luminance in slot 0, chrominance in slot 1.
+    jpeg_set_quality(&target, quality, TRUE);
+    std::array<std::array<UINT16, DCTSIZE2>, 2> wanted{};
+    for (std::size_t t = 0; t < 2; ++t)
+        std::copy_n(target.quant_tbl_ptrs[t]->quantval, DCTSIZE2, wanted[t].begin());
+    for (int ci = 0; ci < source.num_components; ++ci) {
+        const jpeg_component_info& from = source.comp_info[ci];
+        const JQUANT_TBL* own = source.quant_tbl_ptrs[from.quant_tbl_no];
+        if (own == nullptr)
+            ERREXIT1(&source, JERR_NO_QUANT_TABLE, from.quant_tbl_no);
+        const auto& step = wanted[ci == 0 ? 0 : 1];
+        JQUANT_TBL* table = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(&target));
+        bool changed = false;
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            table->quantval[k] = std::max(own->quantval[k], step[static_cast<std::size_t>(k)]);
+            changed = changed || table->quantval[k] != own->quantval[k];
+        }
+        target.quant_tbl_ptrs[ci] = table; // one table per component (at most four)
+        target.comp_info[ci].quant_tbl_no = ci;
+        if (!changed)
+            continue;
+        for (JDIMENSION row = 0; row < from.height_in_blocks; ++row) {
+            JBLOCKARRAY blocks = (*source.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&source),
+                                                                   coefficients[ci], row, 1, TRUE);
+            for (JDIMENSION col = 0; col < from.width_in_blocks; ++col) {
+                JCOEF* block = blocks[0][col];
+                for (int k = 0; k < DCTSIZE2; ++k) {
+                    const int before = own->quantval[k];
+                    const int after = table->quantval[k];
+                    if (before == after)
+                        continue;
+                    const long value = static_cast<long>(block[k]) * before;
+                    const long magnitude = ((value < 0 ? -value : value) + after / 2) / after;
+                    block[k] = static_cast<JCOEF>(value < 0 ? -magnitude : magnitude);
+                }
+            }
+        }
+    }
+    for (int t = source.num_components; t < NUM_QUANT_TBLS; ++t)
+        target.quant_tbl_ptrs[t] = nullptr;
+}
+
+// Copies the coefficients of `data` into `destination` at `quality`; false when the data is not
+// a clean 8-bit YCbCr or grey JPEG of width x height, or libjpeg failed or warned. Only plain
+// data lives in this frame, so libjpeg's jump out of it skips no destructor.
+bool transcode(jpeg_decompress_struct& source, jpeg_compress_struct& target, ErrorManager& errors,
+               VectorDestination& destination, const std::uint8_t* data, std::size_t size, int width, int height,
+               int quality)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    jpeg_create_decompress(&source);
+    jpeg_create_compress(&target);
+    jpeg_mem_src(&source, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&source, TRUE) != JPEG_HEADER_OK || source.data_precision != 8 ||
+        source.image_width != static_cast<JDIMENSION>(width) || source.image_height != static_cast<JDIMENSION>(height))
+        return false;
+    if (source.num_components == 3) {
+        // Read as YCbCr unless an Adobe marker says the samples are RGB, as the page shows them.
+        if (source.saw_Adobe_marker && source.Adobe_transform != 1)
+            return false;
+        source.jpeg_color_space = JCS_YCbCr;
+    } else if (source.num_components != 1) {
+        return false;
+    }
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source);
+    if (errors.warned)
+        return false;
+    jpeg_copy_critical_parameters(&source, &target);
+    target.write_JFIF_header = TRUE;
+    target.write_Adobe_marker = FALSE;
+    requantise(source, coefficients, target, quality);
+    target.dest = &destination.library;
+    jpeg_write_coefficients(&target, coefficients);
+    jpeg_finish_compress(&target);
+    jpeg_finish_decompress(&source);
+    return !errors.warned;
+}
+
 } // namespace
 
 int jpegQuality(double quality)
@@ -154,6 +248,37 @@ std::vector<std::uint8_t> encodeJpeg(const Bitmap& image, int quality)
         throw std::bad_alloc();
     if (!done)
         throw std::runtime_error(std::string("JPEG encoding failed: ") + errors.message);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> requantiseJpeg(std::span<const std::uint8_t> jpeg, int width, int height,
+                                                        int quality)
+{
+    if (quality < 1 || quality > 100)
+        throw std::invalid_argument("JPEG quality outside 1 ... 100");
+    if (jpeg.empty())
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(64 * 1024, jpeg.size() + jpeg.size() / 4));
+    ErrorManager errors{};
+    jpeg_decompress_struct source{};
+    jpeg_compress_struct target{};
+    source.err = jpeg_std_error(&errors.library);
+    target.err = &errors.library;
+    errors.library.error_exit = failed;
+    errors.library.output_message = silent;
+    errors.library.emit_message = noteWarning;
+    VectorDestination destination{};
+    destination.library.init_destination = startOutput;
+    destination.library.empty_output_buffer = growOutput;
+    destination.library.term_destination = endOutput;
+    destination.bytes = &bytes;
+    const bool done = transcode(source, target, errors, destination, jpeg.data(), jpeg.size(), width, height, quality);
+    jpeg_destroy_compress(&target);
+    jpeg_destroy_decompress(&source);
+    if (errors.outOfMemory)
+        throw std::bad_alloc();
+    if (!done)
+        return std::nullopt;
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 // PDF documents and pages, backed by MuPDF (pdf_document.cpp). Failures of the library are thrown
@@ -108,6 +109,17 @@ public:
     // rotation is 90 or 270 gives round(height x scale) by round(width x scale) pixels. Throws
     // PlatformError (also for an empty or non-finite media box).
     Bitmap render(double scale, PdfBackground background = PdfBackground::white) const;
+
+    // The page as render(scale) draws it on white, except that a page whose only mark is one
+    // JPEG scan (DeviceRGB or DeviceGray) that render(scale) would draw pixel for pixel is handed
+    // back as that scan's JPEG data as stored, with render()'s size: the page's pixels without
+    // decoding them. Throws as render() does.
+    struct ScanJpeg {
+        std::vector<std::uint8_t> bytes;
+        int width = 0;
+        int height = 0;
+    };
+    std::variant<Bitmap, ScanJpeg> renderOrScanJpeg(double scale) const;
 
     // The page drawn as render() does, scaled to fit into maxWidth x maxHeight pixels keeping
     // its aspect ratio (the result is at most that box and touches it on one side).

@@ -88,7 +88,11 @@ void unpremultiply(Bitmap& bitmap)
     }
 }
 
-Bitmap renderPage(const PdfPageState& state, double scale, PdfBackground background)
+// The page drawn at `scale`. On white, a page that is one JPEG scan shown at its own resolution
+// is decoded instead of drawn, or, when `scan` is given, handed back there as its data (and an
+// empty optional returned).
+std::optional<Bitmap> renderPage(const PdfPageState& state, double scale, PdfBackground background,
+                                 std::optional<PdfPage::ScanJpeg>* scan = nullptr)
 {
     fz_context* ctx = state.ctx();
     const fz_rect mediaBox = state.mediaBox();
@@ -97,6 +101,19 @@ Bitmap renderPage(const PdfPageState& state, double scale, PdfBackground backgro
     const Placement placement = place(ctx, page.get(), mediaBox, rotation, scale);
 
     const bool alpha = background == PdfBackground::transparent;
+    if (!alpha) {
+        const detail::WholePageScan found =
+            detail::findWholePageScan(ctx, page.get(), placement.ctm, placement.width, placement.height);
+        if (found.image && scan != nullptr) {
+            *scan = PdfPage::ScanJpeg{detail::wholePageScanBytes(ctx, found), placement.width, placement.height};
+            return std::nullopt;
+        }
+        if (found.image) {
+            std::optional<Bitmap> decoded = detail::decodeWholePageScan(ctx, found);
+            if (decoded)
+                return decoded;
+        }
+    }
     Bitmap bitmap(placement.width, placement.height, alpha ? 4 : 3);
     auto pixmap = mupdf::empty<fz_pixmap>(ctx);
     guarded(ctx, [&](fz_context* c) {
@@ -241,7 +258,16 @@ PdfRect PdfPage::mediaBox() const
 
 Bitmap PdfPage::render(double scale, PdfBackground background) const
 {
-    return renderPage(*state_, scale, background);
+    return std::move(*renderPage(*state_, scale, background));
+}
+
+std::variant<Bitmap, PdfPage::ScanJpeg> PdfPage::renderOrScanJpeg(double scale) const
+{
+    std::optional<ScanJpeg> scan;
+    std::optional<Bitmap> bitmap = renderPage(*state_, scale, PdfBackground::white, &scan);
+    if (bitmap)
+        return std::move(*bitmap);
+    return std::move(*scan);
 }
 
 Bitmap PdfPage::thumbnail(int maxWidth, int maxHeight) const
@@ -255,7 +281,7 @@ Bitmap PdfPage::thumbnail(int maxWidth, int maxHeight) const
     const double height = quarterTurn ? box.x1 - box.x0 : box.y1 - box.y0;
     // Fitted so that the rounded size stays inside the box.
     const double scale = std::min((maxWidth + 0.49) / width, (maxHeight + 0.49) / height);
-    return renderPage(*state_, scale, PdfBackground::white);
+    return std::move(*renderPage(*state_, scale, PdfBackground::white));
 }
 
 PdfTextLayer PdfPage::textLayer() const

@@ -7,8 +7,10 @@
 #include "core/platform/pdf_document.h"
 #include "core/platform/pdf_object_copier.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sorvane::detail {
 
@@ -50,6 +52,20 @@ struct PdfPageState {
 // clockwise by `rotation` degrees, the shown media box's top-left corner at the origin. `turned`
 // receives the media box turned (unscaled): its width and height are the shown page's in points.
 fz_matrix shownPageMatrix(fz_rect mediaBox, int rotation, double scale, fz_rect& turned);
+
+// A page drawn on a white width x height pixmap under `ctm` that draws nothing but one opaque
+// JPEG image (DeviceRGB or DeviceGray) landing on that pixmap pixel for pixel: a scan shown at
+// its own resolution. Its data can be decoded straight into the page's bitmap, which gives the
+// pixels drawing gives without MuPDF's copies of them, or written out as it is.
+struct WholePageScan {
+    mupdf::Owned<fz_image> image; // null when the page is anything else
+    const fz_compressed_buffer* jpeg = nullptr;
+};
+WholePageScan findWholePageScan(fz_context* ctx, pdf_page* page, fz_matrix ctm, int width, int height);
+// The scan decoded into an RGB bitmap of its size; nullopt when the data turns out damaged or of
+// another size, and the page is then to be drawn.
+std::optional<Bitmap> decodeWholePageScan(fz_context* ctx, const WholePageScan& scan);
+std::vector<std::uint8_t> wholePageScanBytes(fz_context* ctx, const WholePageScan& scan);
 
 // A rotation in degrees brought into 0, 90, 180, 270 (nearest quarter turn).
 int normaliseRotation(int degrees) noexcept;
