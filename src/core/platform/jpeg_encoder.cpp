@@ -135,6 +135,7 @@ void requantise(jpeg_decompress_struct& source, jvirt_barray_ptr* coefficients, 
     std::array<std::array<UINT16, DCTSIZE2>, 2> wanted{};
     for (std::size_t t = 0; t < 2; ++t)
         std::copy_n(target.quant_tbl_ptrs[t]->quantval, DCTSIZE2, wanted[t].begin());
+    int slots = 0; // target tables filled so far
     for (int ci = 0; ci < source.num_components; ++ci) {
         const jpeg_component_info& from = source.comp_info[ci];
         const JQUANT_TBL* own = source.quant_tbl_ptrs[from.quant_tbl_no];
@@ -147,8 +148,14 @@ void requantise(jpeg_decompress_struct& source, jvirt_barray_ptr* coefficients, 
             table->quantval[k] = std::max(own->quantval[k], step[static_cast<std::size_t>(k)]);
             changed = changed || table->quantval[k] != own->quantval[k];
         }
-        target.quant_tbl_ptrs[ci] = table; // one table per component (at most four)
-        target.comp_info[ci].quant_tbl_no = ci;
+        // Components whose steps come out the same share one table, as encoders usually write them.
+        int slot = 0;
+        while (slot < slots &&
+               !std::equal(table->quantval, table->quantval + DCTSIZE2, target.quant_tbl_ptrs[slot]->quantval))
+            ++slot;
+        if (slot == slots)
+            target.quant_tbl_ptrs[slots++] = table;
+        target.comp_info[ci].quant_tbl_no = slot;
         if (!changed)
             continue;
         for (JDIMENSION row = 0; row < from.height_in_blocks; ++row) {
@@ -168,7 +175,7 @@ void requantise(jpeg_decompress_struct& source, jvirt_barray_ptr* coefficients, 
             }
         }
     }
-    for (int t = source.num_components; t < NUM_QUANT_TBLS; ++t)
+    for (int t = slots; t < NUM_QUANT_TBLS; ++t)
         target.quant_tbl_ptrs[t] = nullptr;
 }
 

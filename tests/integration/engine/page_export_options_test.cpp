@@ -5,6 +5,7 @@
 
 #include "core/platform/image.h"
 #include "support/named_rows.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,66 @@ TEST(PageExportOptions, OnlyThePagesOfTheRangeAreExportedAndTheProgressStillEnds
     ASSERT_FALSE(outcome.progress.empty());
     EXPECT_EQ(outcome.progress.back(), (std::pair<std::int64_t, std::int64_t>{5, 5}));
     EXPECT_TRUE(noWorkspaceLeft(folder.path()));
+}
+
+// The pixels ImageMagick reads from an image file, as 8-bit RGB.
+std::vector<std::uint8_t> pixelsOf(const fs::path& image, const fs::path& folder)
+{
+    // Under a plain name: ImageMagick reads brackets and % in a name as instructions.
+    const fs::path plain = folder / ("read" + image.extension().string());
+    fs::copy_file(image, plain, fs::copy_options::overwrite_existing);
+    const fs::path raw = folder / "read.rgb";
+    const ProgramResult read = runProgram({"convert", plain.string(), "-depth", "8", "rgb:" + raw.string()});
+    if (read.exit != 0)
+        throw std::runtime_error("convert failed: " + read.err);
+    return readBytes(raw);
+}
+
+TEST(PageExportOptions, ScannedPagesComeOutInOrderAndAsTheyAreShown)
+{
+    TempFolder folder;
+    const fs::path jpeg = folder / "scan.jpg";
+    ASSERT_EQ(runProgram({"convert", "-seed", "3", "-size", "120x80", "plasma:", "-quality", "80", jpeg.string()}).exit,
+              0);
+    const std::vector<std::uint8_t> scanBytes = readBytes(jpeg);
+    const std::string scan(scanBytes.begin(), scanBytes.end());
+    // Pages: the scan at 144 pixels per inch, its data cut short, text, the scan again.
+    const std::string image = "/Type /XObject /Subtype /Image /Width 120 /Height 80 /BitsPerComponent 8 "
+                              "/ColorSpace /DeviceRGB /Filter /DCTDecode";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Resources << /XObject << /Im0 ";
+    const std::string drawn = " >> /Font << /F1 9 0 R >> >> /Contents ";
+    const fs::path input = writeFile(
+        folder / "Scans [%1].pdf",
+        rawPdfBytes({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+                     page + "7 0 R" + drawn + "10 0 R >>", page + "8 0 R" + drawn + "10 0 R >>",
+                     page + "7 0 R" + drawn + "11 0 R >>", page + "7 0 R" + drawn + "10 0 R >>", pdfStream(image, scan),
+                     pdfStream(image, scan.substr(0, scan.size() / 3)),
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                     pdfStream("", "q 60 0 0 40 0 0 cm /Im0 Do Q"), pdfStream("", "BT /F1 12 Tf 4 14 Td (Text) Tj ET")},
+                    "/Root 1 0 R"));
+    const fs::path pngFolder = folder / "png";
+    const fs::path jpegFolder = folder / "jpeg";
+    fs::create_directories(pngFolder);
+    fs::create_directories(jpegFolder);
+    const RunOutcome png = runEngine("pdf_png", {input}, {}, pngFolder);
+    const RunOutcome jpg = runEngine("pdf_jpeg", {input}, {}, jpegFolder);
+    ASSERT_FALSE(png.failure) << *png.failure;
+    ASSERT_FALSE(jpg.failure) << *jpg.failure;
+    EXPECT_EQ(fileNames(jpg.outputs), (std::vector<std::string>{"Scans [%1]-page-1.jpg", "Scans [%1]-page-2.jpg",
+                                                                "Scans [%1]-page-3.jpg", "Scans [%1]-page-4.jpg"}));
+    EXPECT_EQ(jpg.progress.back(), (std::pair<std::int64_t, std::int64_t>{4, 4}));
+    ASSERT_EQ(png.outputs.size(), 4u);
+    // The scan's own steps are coarser than quality 0.9's: its JPEG pages show exactly the pixels of
+    // its PNG pages, which are the scan's pixels.
+    const std::vector<std::uint8_t> scanPixels = pixelsOf(jpeg, folder.path());
+    for (const std::size_t i : {0u, 3u}) {
+        EXPECT_TRUE(pixelsOf(png.outputs[i], folder.path()) == scanPixels) << i;
+        EXPECT_TRUE(pixelsOf(jpg.outputs[i], folder.path()) == scanPixels) << i;
+    }
+    // The page whose data is cut short is drawn as MuPDF repairs it, and still comes out.
+    EXPECT_EQ(pixelsOf(jpg.outputs[1], folder.path()).size(), scanPixels.size());
+    EXPECT_TRUE(noWorkspaceLeft(pngFolder));
+    EXPECT_TRUE(noWorkspaceLeft(jpegFolder));
 }
 
 struct ResolutionRow {
