@@ -130,15 +130,18 @@ bool packGreyRow(const std::uint8_t* row, int width, int bands, std::uint8_t* gr
     return difference == 0;
 }
 
-// The filtered rows of the image, written grey when `grey` is set; false when a row turns out
-// not to be grey.
-bool filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t>& rows)
+// The filtered rows of the image, written grey when `grey` is set, at the start of `rows`; their
+// length, or 0 when a row turns out not to be grey. `rows` only grows: a grey attempt that fails
+// leaves it at the colour size, so that the colour pass does not clear memory again.
+std::size_t filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t>& rows)
 {
     const int bands = grey ? image.bands() - 2 : image.bands();
     const std::size_t length = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(bands);
     const auto height = static_cast<std::size_t>(image.height());
     thread_local std::vector<std::uint8_t> packed; // this row and the one above, in turn
-    rows.resize((length + 1) * height);
+    const std::size_t used = (length + 1) * height;
+    if (rows.size() < used)
+        rows.resize(used);
     if (grey)
         packed.resize(2 * length);
     for (std::size_t y = 0; y < height; ++y) {
@@ -147,13 +150,13 @@ bool filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t>& rows
         if (grey) {
             std::uint8_t* packedRow = packed.data() + (y % 2) * length;
             if (!packGreyRow(row, image.width(), image.bands(), packedRow))
-                return false;
+                return 0;
             above = y == 0 ? nullptr : packed.data() + ((y + 1) % 2) * length;
             row = packedRow;
         }
         filterRow(row, above, length, rows.data() + y * (length + 1));
     }
-    return true;
+    return used;
 }
 
 } // namespace
@@ -175,15 +178,17 @@ std::vector<std::uint8_t> encodePng(const Bitmap& image)
             }
         }
     } trim;
-    const bool grey = image.bands() >= 3 && filterImage(image, true, rows);
+    std::size_t filtered = image.bands() >= 3 ? filterImage(image, true, rows) : 0;
+    const bool grey = filtered != 0;
     if (!grey)
-        filterImage(image, false, rows);
+        filtered = filterImage(image, false, rows);
     const int bands = grey ? image.bands() - 2 : image.bands();
 
     libdeflate_compressor* c = compressor();
-    compressed.resize(libdeflate_zlib_compress_bound(c, rows.size()));
-    const std::size_t written =
-        libdeflate_zlib_compress(c, rows.data(), rows.size(), compressed.data(), compressed.size());
+    const std::size_t bound = libdeflate_zlib_compress_bound(c, filtered);
+    if (compressed.size() < bound)
+        compressed.resize(bound);
+    const std::size_t written = libdeflate_zlib_compress(c, rows.data(), filtered, compressed.data(), bound);
     if (written == 0)
         throw std::length_error("PNG data does not fit its bound");
 
