@@ -1,4 +1,5 @@
-// A page that is one scan drawn at its own resolution, decoded straight into the bitmap.
+// A page that is one scan drawn at its own resolution, decoded straight into the bitmap (or its
+// JPEG data handed out as it is, for page images written as JPEG).
 //
 // Drawing such a page makes MuPDF decode the image into a pixmap of its own and then copy it,
 // sample by sample, through the draw device into the page's pixmap: two passes over the page's
