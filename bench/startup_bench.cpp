@@ -1,7 +1,9 @@
 // How soon `sorvane run` gets to work: spawns the command line on a PDF again and again and times,
-// from the spawn, the first progress line on stderr (printed when the first page is done, so it
-// bounds the moment the first page's work began) and the end of the process. Prints the median,
-// fastest and slowest of each.
+// from the spawn, the moment the job starts on its first page (the line that
+// SORVANE_MARK_FIRST_PAGE asks for, written as the first page's rendering or text reading
+// begins; it also carries the CPU time used until then), the first progress line (written when
+// the first page is done) and the end of the process. Prints the median, fastest and slowest of
+// each.
 // Usage: bench_startup SORVANE PDF ACTION RUNS
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,9 +27,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
-    double firstLineMs = 0;
+    double firstPageMs = 0;
+    double firstPageCpuMs = 0;
+    double firstProgressMs = 0;
     double exitMs = 0;
 };
+
+constexpr std::string_view markerPrefix = "first page started: cpu-ms=";
+
+// This process's environment with the first-page mark turned on.
+char** markedEnvironment()
+{
+    static std::vector<std::string> entries;
+    static std::vector<char*> pointers;
+    if (pointers.empty()) {
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            entries.emplace_back(*entry);
+        entries.emplace_back("SORVANE_MARK_FIRST_PAGE=1");
+        for (std::string& entry : entries)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+    }
+    return pointers.data();
+}
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -57,17 +80,29 @@ Run timeOnce(const std::string& sorvane, const std::string& pdf, const std::stri
 
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, sorvane.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, sorvane.c_str(), &actions, nullptr, argv.data(), markedEnvironment()) != 0) {
         std::perror("posix_spawn");
         std::exit(1);
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     Run run;
+    std::string line;
     char byte = 0;
-    if (::read(pipeEnds[0], &byte, 1) == 1)
-        run.firstLineMs = millisecondsSince(start);
     while (::read(pipeEnds[0], &byte, 1) == 1) {
+        if (byte != '\n') {
+            line += byte;
+            continue;
+        }
+        if (line.starts_with(markerPrefix)) {
+            if (run.firstPageMs == 0) {
+                run.firstPageMs = millisecondsSince(start);
+                run.firstPageCpuMs = std::atof(line.c_str() + markerPrefix.size());
+            }
+        } else if (run.firstProgressMs == 0) {
+            run.firstProgressMs = millisecondsSince(start);
+        }
+        line.clear();
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -98,16 +133,26 @@ int main(int argc, char** argv)
     const int runs = std::max(1, std::atoi(argv[4]));
     const std::filesystem::path destination = std::filesystem::temp_directory_path() / "sorvane-startup-bench";
     timeOnce(argv[1], argv[2], argv[3], destination); // warm-up
-    std::vector<double> firstLines;
+    std::vector<double> firstPages;
+    std::vector<double> firstPageCpu;
+    std::vector<double> firstProgress;
     std::vector<double> exits;
     for (int i = 0; i < runs; ++i) {
         Run run = timeOnce(argv[1], argv[2], argv[3], destination);
-        firstLines.push_back(run.firstLineMs);
+        if (run.firstPageMs == 0) {
+            std::fprintf(stderr, "sorvane run did not mark its first page\n");
+            return 1;
+        }
+        firstPages.push_back(run.firstPageMs);
+        firstPageCpu.push_back(run.firstPageCpuMs);
+        firstProgress.push_back(run.firstProgressMs);
         exits.push_back(run.exitMs);
     }
     std::filesystem::remove_all(destination);
     std::printf("%s, %d runs\n", argv[3], runs);
-    printFigure("spawn to the first page's progress", firstLines);
+    printFigure("spawn to the first page's start", firstPages);
+    printFigure("CPU used by then", firstPageCpu);
+    printFigure("spawn to the first page's progress", firstProgress);
     printFigure("spawn to the end of the process", exits);
     return 0;
 }

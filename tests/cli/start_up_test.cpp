@@ -34,7 +34,8 @@ TEST(CommandLineStartUp, LinksNeitherQtNorTheDocumentLibraries)
     const ProgramResult ldd = runProgram({"ldd", SORVANE_EXECUTABLE});
     ASSERT_EQ(ldd.exit, 0) << ldd.err;
     EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
-    for (const char* library : {"libQt6", "libvips", "libtesseract", "libpango", "libcairo", "libfontconfig", "libApp"})
+    for (const char* library :
+         {"libQt6", "libvips", "libtesseract", "libpango", "libcairo", "libfontconfig", "libicu", "libApp"})
         EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
 }
 
@@ -66,6 +67,44 @@ TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatReadsImages)
     EXPECT_NE(images.find("sorvane-image.so"), std::string::npos);
     EXPECT_NE(images.find("libvips"), std::string::npos);
     EXPECT_EQ(images.find("libtesseract"), std::string::npos);
+}
+
+// ICU's character rules are opened by the work that meets non-ASCII text, not by a PDF job.
+TEST(CommandLineStartUp, OpensTheGraphemesModuleOnlyForNonAsciiText)
+{
+    TempFolder folder;
+    makePdf(folder.path() / "-page?.pdf", {textPage({"One page"})});
+    writeFile(folder.path() / "plain.csv", "name,note\nAnn,\"a, b\"\n");
+    writeFile(folder.path() / "Relatório.csv", "name,note\nJosé,a\"\xcc\x81"
+                                               "b\n");
+
+    // A text file is first tried as an image, and libvips brings ICU in with its own libraries:
+    // ICU's absence is checked on PDF jobs only.
+    struct Row {
+        std::vector<std::string> arguments;
+        bool opensGraphemes;
+        bool withoutIcu;
+    };
+    const std::vector<Row> rows{
+        {{"run", "--action", "pdf_png", "--", "-page?.pdf"}, false, true},
+        {{"run", "--action", "extract_text", "--", "-page?.pdf"}, false, true},
+        {{"run", "--action", "convert.tsv", "--", "plain.csv"}, false, false},
+        {{"run", "--action", "convert.tsv", "--", "Relatório.csv"}, true, false},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments{SORVANE_EXECUTABLE};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        SCOPED_TRACE(row.arguments[2] + " " + row.arguments.back());
+        const std::string loaded = loadedDuring(arguments, folder.path());
+        EXPECT_EQ(loaded.find("sorvane-graphemes.so") != std::string::npos, row.opensGraphemes);
+        if (row.withoutIcu) {
+            EXPECT_EQ(loaded.find("libicu"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(readText(folder.path() / "plain.tsv"), "name\tnote\r\nAnn\ta, b\r\n");
+    // A quote that carries a combining mark is one character with it, by ICU's rules: not doubled.
+    EXPECT_EQ(readText(folder.path() / "Relatório.tsv"), "name\tnote\r\nJosé\t\"a\"\xcc\x81"
+                                                         "b\"\r\n");
 }
 
 TEST(CommandLineStartUp, HandsTheInstanceCommandsToTheTrayExecutable)

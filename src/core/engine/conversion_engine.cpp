@@ -9,6 +9,7 @@
 #include "core/engine/output_placement.h"
 #include "core/engine/recent_workspace_folders.h"
 #include "core/files/file_inspector.h"
+#include "core/files/opened_pdfs.h"
 #include "core/platform/pdf_document.h"
 
 namespace sorvane {
@@ -21,8 +22,11 @@ std::int64_t countWork(const NativeAction& action, const std::vector<std::filesy
 {
     std::int64_t work = 0;
     if (action.input == InputKind::pdf) {
-        for (const auto& input : inputs)
-            work += FileInspector::pdf(input).pageCount();
+        for (const auto& input : inputs) {
+            OpenedPdf opened = FileInspector::openedPdf(input);
+            work += opened.document.pageCount();
+            OpenedPdfs::keep(std::move(opened)); // for the action
+        }
     } else {
         work = static_cast<std::int64_t>(inputs.size());
     }
@@ -93,6 +97,8 @@ ConversionEngine::run(const std::string& action, const std::vector<std::filesyst
                       const std::optional<std::filesystem::path>& destination, const channel::Map& options,
                       CancellationToken& token, const ProgressCallback& progress, const ActivityCallback& activity)
 {
+    // The inputs are parsed once: inspection hands each PDF on to the steps that follow.
+    const OpenedPdfs::Scope handingOn;
     const NativeAction& native = validate(action, inputs, token);
     const std::filesystem::path folder = resolveOutputFolder(destination, inputs.front());
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);

@@ -1,8 +1,10 @@
 // pdf_png and pdf_jpeg. Each page is rendered and encoded on one of a few threads of the job's own
 // (one per processor), so that with two processors two pages are worked on at once; MuPDF
-// documents are used by one thread at a time, so each of those threads opens the input for
-// itself. Results are still staged and reported strictly in page order on the job's thread, the
-// token is checked at the same points, and each thread holds one rendered page at a time.
+// documents are used by one thread at a time, so each of those threads has the input open for
+// itself: the first takes the document the job has already opened, the others open it when they
+// get their first page. Results are still staged and reported strictly in page order on the
+// job's thread, the token is checked at the same points, and each thread holds one rendered page
+// at a time.
 
 #include "core/base/conversion_failure.h"
 #include "core/dispatch/ordered_work.h"
@@ -57,13 +59,15 @@ public:
     void exportInput(const std::filesystem::path& input)
     {
         job_.token.check();
-        const PdfDocument document = FileInspector::pdf(input);
+        OpenedPdf opened = FileInspector::openedPdf(input);
+        const int pageCount = opened.document.pageCount();
         // An invalid "range" fails the job although it does not choose pages; "pageRange" does.
-        pageRange(job_.text("range"), document.pageCount());
-        const std::set<int> pages = pageRange(job_.text("pageRange"), document.pageCount());
+        pageRange(job_.text("range"), pageCount);
+        const std::set<int> pages = pageRange(job_.text("pageRange"), pageCount);
+        OpenedPdfs::keep(std::move(opened)); // for the thread that renders the first page
         const std::string stem = stemOf(input);
         const char* extension = jpeg_ ? ".jpg" : ".png";
-        for (int i = 0; i < document.pageCount(); ++i) {
+        for (int i = 0; i < pageCount; ++i) {
             job_.token.check();
             if (!pages.contains(i)) {
                 job_.advance(); // counted as done, so that the progress still reaches its total

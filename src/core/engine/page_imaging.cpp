@@ -1,6 +1,7 @@
 #include "core/engine/page_imaging.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/base/first_page_marker.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/image.h"
 #include "core/platform/jpeg_encoder.h"
@@ -19,6 +20,7 @@ namespace {
 
 void checkRenderLimit(const PdfPage& page, double scale)
 {
+    markFirstPageStarted();
     const PdfRect box = page.mediaBox();
     if (!(std::isfinite(box.width) && std::isfinite(box.height) && box.width > 0 && box.height > 0) ||
         box.width * box.height * scale * scale > maxRenderPixels) {

@@ -3,11 +3,14 @@
 #include "core/engine/stale_workspaces.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sorvane {
@@ -25,16 +28,46 @@ std::filesystem::path RecentWorkspaceFolders::defaultFile()
 
 RecentWorkspaceFolders::RecentWorkspaceFolders(std::filesystem::path file) : file_(std::move(file)) {}
 
+namespace {
+
+// The file's text, or empty when it cannot be read. Read without the stream library, which a job
+// would otherwise set up for this alone before its first page.
+std::string readList(const std::filesystem::path& file)
+{
+    // The most a list of `capacity` folders can hold, with room for a stray longer line.
+    constexpr std::size_t limit = 1024 * 1024;
+    std::string text;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    while (text.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+} // namespace
+
 std::vector<std::filesystem::path> RecentWorkspaceFolders::folders() const
 {
     std::vector<std::filesystem::path> result;
     if (file_.empty())
         return result;
-    std::ifstream in(file_);
-    std::string line;
-    while (result.size() < capacity && std::getline(in, line)) {
+    const std::string text = readList(file_);
+    std::size_t start = 0;
+    while (result.size() < capacity && start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = std::string_view(text).substr(start, end - start);
         if (!line.empty() && line.front() == '/')
             result.emplace_back(line);
+        start = end + 1;
     }
     return result;
 }

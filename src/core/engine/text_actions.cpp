@@ -1,6 +1,7 @@
 #include "core/engine/text_actions.h"
 
 #include "core/base/conversion_failure.h"
+#include "core/base/first_page_marker.h"
 #include "core/engine/engine_job.h"
 #include "core/engine/page_imaging.h"
 #include "core/engine/page_range.h"
@@ -65,6 +66,8 @@ void readText(EngineJob& job, bool ocr)
         std::string text;
         for (int i = 0; i < document.pageCount(); ++i) {
             job.token.check();
+            if (!ocr)
+                markFirstPageStarted(); // recognition marks it where the page is rendered
             const PdfPage page = copyOfPage(document, i);
             if (ocr) {
                 if (!recognizer)

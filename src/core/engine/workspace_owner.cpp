@@ -1,8 +1,8 @@
 #include "core/engine/workspace_owner.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -12,12 +12,19 @@ namespace sorvane {
 
 namespace {
 
+// Read without the stream library, which a job would otherwise set up for this alone.
 std::string firstLine(const char* path)
 {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0)
+        return {};
+    const std::string text(buffer, static_cast<std::size_t>(n));
+    return text.substr(0, text.find('\n'));
 }
 
 std::string hostName()
@@ -54,11 +61,19 @@ Lookup startTimeOf(pid_t pid, std::uint64_t& startTime)
     const auto commandEnd = stat.rfind(')');
     if (commandEnd == std::string::npos)
         return Lookup::unknown;
-    std::istringstream fields(stat.substr(commandEnd + 1));
-    std::string field;
-    for (int index = 3; index <= 22 && fields >> field; ++index) {
+    // The fields after the command name, separated by white space, from the third on.
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t position = commandEnd + 1;
+    for (int index = 3; index <= 22; ++index) {
+        while (position < stat.size() && isSpace(stat[position]))
+            ++position;
+        const std::size_t start = position;
+        while (position < stat.size() && !isSpace(stat[position]))
+            ++position;
+        if (start == position)
+            return Lookup::unknown;
         if (index == 22) {
-            startTime = std::stoull(field);
+            startTime = std::stoull(stat.substr(start, position - start));
             return Lookup::found;
         }
     }

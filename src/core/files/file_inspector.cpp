@@ -85,8 +85,13 @@ std::string pdfDetail(int pages)
 
 } // namespace
 
-PdfDocument FileInspector::pdf(const std::filesystem::path& file)
+OpenedPdf FileInspector::openedPdf(const std::filesystem::path& file)
 {
+    if (std::optional<OpenedPdf> kept = OpenedPdfs::take(file))
+        return std::move(*kept);
+    // Read before the file is opened: should the file change while it is read, the state kept
+    // with the document is the older one, and the next step opens the file afresh.
+    const std::optional<FileIdentity> identity = FileIdentity::of(file);
     std::optional<PdfDocument> document = PdfDocument::open(file);
     if (!document)
         throw ConversionFailure::message(damagedPdfText);
@@ -104,7 +109,13 @@ PdfDocument FileInspector::pdf(const std::filesystem::path& file)
         throw ConversionFailure::message(damagedPdfText);
     if (pages < 1 || pages > maxPages)
         throw ConversionFailure::message("PDFs must contain 1–500 pages.");
-    return std::move(*document);
+    // A file that could not be looked at gets an identity no file has, so it is never handed on.
+    return OpenedPdf{identity.value_or(FileIdentity{}), std::move(*document)};
+}
+
+PdfDocument FileInspector::pdf(const std::filesystem::path& file)
+{
+    return openedPdf(file).document;
 }
 
 FileInfo FileInspector::inspect(const std::filesystem::path& file)
@@ -133,8 +144,12 @@ FileInfo FileInspector::inspect(const std::filesystem::path& file)
     if (status.st_size < 1 || static_cast<std::uintmax_t>(status.st_size) > maxBytes)
         throw ConversionFailure::message("Choose a nonempty file smaller than 256 MB.");
 
-    if (leadingBytes(path, 5) == "%PDF-")
-        return FileInfo{path, "pdf", pdfDetail(pdf(path).pageCount())};
+    if (leadingBytes(path, 5) == "%PDF-") {
+        OpenedPdf opened = openedPdf(path);
+        const int pages = opened.document.pageCount();
+        OpenedPdfs::keep(std::move(opened)); // for the job that follows, if one is running
+        return FileInfo{path, "pdf", pdfDetail(pages)};
+    }
 
     if (const std::optional<ImageSource> image = ImageSource::open(path)) {
         const PixelSize size = image->pixelSize();

@@ -2,6 +2,7 @@
 
 #include "core/base/image_limits.h"
 #include "core/files/file_info.h"
+#include "core/files/opened_pdfs.h"
 #include "core/platform/pdf_document.h"
 
 #include <cstdint>
@@ -26,8 +27,11 @@ public:
     // anything else goes to inspectContent() with the resolved path.
     static FileInfo inspect(const std::filesystem::path& file);
 
-    // Opens a PDF that is readable, not password-protected and has 1 to maxPages pages.
+    // Opens a PDF that is readable, not password-protected and has 1 to maxPages pages, or takes
+    // the one handed on by an earlier step of the job for the file as it still is (OpenedPdfs).
     static PdfDocument pdf(const std::filesystem::path& file);
+    // The same with the state of the file it was read from, to hand it on with OpenedPdfs::keep.
+    static OpenedPdf openedPdf(const std::filesystem::path& file);
 };
 
 } // namespace sorvane

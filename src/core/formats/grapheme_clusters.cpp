@@ -1,49 +1,43 @@
+// grapheme_clusters.h for callers: ASCII text is walked here; anything else goes to the graphemes
+// module (grapheme_module.h), opened on first use, so that ICU is loaded only by work that needs it.
+
 #include "core/formats/grapheme_clusters.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-#include <unicode/utf8.h>
+#include "core/formats/grapheme_module.h"
+#include "core/platform/platform_module.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <stdexcept>
-#include <string>
 
 namespace sorvane::UniversalFormats {
 
 namespace {
 
-struct UTextClose {
-    void operator()(UText* text) const { utext_close(text); }
-};
+const detail::GraphemesModule& graphemesModule()
+{
+    // Not kept when opening fails, so that the next call tries again and reports it again.
+    static const auto* const entries =
+        static_cast<const detail::GraphemesModule*>(platformModuleEntries(PlatformModule::graphemes));
+    return *entries;
+}
 
 } // namespace
 
 struct GraphemeClusters::Iterator {
-    std::unique_ptr<UText, UTextClose> text;
-    std::unique_ptr<icu::BreakIterator> breaks;
+    explicit Iterator(std::string_view text) : breaks(graphemesModule().openBreaks(text)) {}
+    ~Iterator() { graphemesModule().closeBreaks(breaks); }
+    Iterator(const Iterator&) = delete;
+    Iterator& operator=(const Iterator&) = delete;
+
+    void* breaks;
 };
 
-GraphemeClusters::GraphemeClusters(std::string_view text) : text_(text), iterator_(std::make_unique<Iterator>())
+GraphemeClusters::GraphemeClusters(std::string_view text) : text_(text)
 {
     // In ASCII text every character is one byte except CR LF, so ICU is not needed: there are no
     // combining marks, joiners or prepended characters to group.
     ascii_ = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (text.empty() || ascii_)
-        return;
-    // ICU reports boundaries as 32-bit offsets; inputs are far below that (256 MiB per file).
-    if (text.size() > static_cast<std::size_t>(INT32_MAX))
-        throw std::length_error("text too long for character iteration");
-    UErrorCode status = U_ZERO_ERROR;
-    // A UTF-8 UText reports native indices in bytes, so boundaries are offsets into text_.
-    iterator_->text.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-    if (U_SUCCESS(status))
-        iterator_->breaks.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_SUCCESS(status))
-        iterator_->breaks->setText(iterator_->text.get(), status);
-    // Only an allocation failure or missing ICU data ends here; both are faults of the installation.
-    if (U_FAILURE(status) || !iterator_->breaks)
-        throw std::runtime_error(std::string("ICU character breaks are unavailable: ") + u_errorName(status));
+    if (!text.empty() && !ascii_)
+        iterator_ = std::make_unique<Iterator>(text);
 }
 
 GraphemeClusters::~GraphemeClusters() = default;
@@ -57,8 +51,8 @@ std::optional<std::string_view> GraphemeClusters::next()
         position_ += length;
         return text_.substr(position_ - length, length);
     }
-    const std::int32_t boundary = iterator_->breaks->next();
-    std::size_t end = boundary == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(boundary);
+    const std::int64_t boundary = graphemesModule().nextBreak(iterator_->breaks);
+    std::size_t end = boundary < 0 ? text_.size() : static_cast<std::size_t>(boundary);
     if (end <= position_ || end > text_.size())
         end = text_.size();
     std::string_view cluster = text_.substr(position_, end - position_);
@@ -68,13 +62,10 @@ std::optional<std::string_view> GraphemeClusters::next()
 
 char32_t decodeCodePoint(std::string_view text, std::size_t& position)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - position, 4));
-    std::int32_t offset = 0;
-    UChar32 c = 0;
-    U8_NEXT(bytes + position, offset, length, c);
-    position += static_cast<std::size_t>(offset);
-    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+    // A byte below 0x80 is its own code point; ICU decodes everything else.
+    if (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80)
+        return static_cast<char32_t>(text[position++]);
+    return graphemesModule().decodeCodePoint(text, position);
 }
 
 } // namespace sorvane::UniversalFormats

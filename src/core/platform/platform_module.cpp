@@ -19,12 +19,13 @@ struct ModuleFile {
 };
 
 // Declared once: every module and its file; the build names the files the same way
-// (src/core/platform/CMakeLists.txt).
+// (src/core/platform/CMakeLists.txt, src/core/formats/CMakeLists.txt).
 constexpr std::array moduleFiles{
     ModuleFile{PlatformModule::image, "sorvane-image.so"},
     ModuleFile{PlatformModule::ocr, "sorvane-ocr.so"},
     ModuleFile{PlatformModule::textLayout, "sorvane-text-layout.so"},
     ModuleFile{PlatformModule::fonts, "sorvane-fonts.so"},
+    ModuleFile{PlatformModule::graphemes, "sorvane-graphemes.so"},
 };
 
 const char* fileNameOf(PlatformModule module)

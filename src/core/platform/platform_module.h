@@ -4,14 +4,15 @@
 #include <vector>
 
 // The document libraries that many commands never need (libvips, Tesseract, Pango with Cairo,
-// fontconfig) are wrapped in modules of our own, opened with dlopen on first use, so that a command
-// that draws no image and lays out no text starts without loading them. Each wrapper's public
+// fontconfig, ICU) are wrapped in modules of our own, opened with dlopen on first use, so that a
+// command that draws no image and lays out no text starts without loading them. Each wrapper's public
 // header stays as it is: its functions forward to the module's table of entry points
-// (image_module.h, ocr_module.h, text_layout_module.h, font_files_module.h).
+// (image_module.h, ocr_module.h, text_layout_module.h, font_files_module.h,
+// formats/grapheme_module.h).
 
 namespace sorvane {
 
-enum class PlatformModule { image, ocr, textLayout, fonts };
+enum class PlatformModule { image, ocr, textLayout, fonts, graphemes };
 
 // The module's table of entry points; the module is opened once per process, on the first call.
 // Thread-safe. Throws PlatformError naming the module file when it cannot be found or opened.

@@ -4,6 +4,7 @@
 #include "core/bridge/job_outcome.h"
 #include "core/dispatch/serial_queue.h"
 #include "core/engine/engine_service.h"
+#include "core/files/opened_pdfs.h"
 #include "shell/cli/engine_factory.h"
 #include "shell/cli/exit_status.h"
 #include "shell/cli/job_request.h"
@@ -60,6 +61,8 @@ int runRunCommand(const RunArguments& run, const std::vector<std::string>& paths
     sigaddset(&stopSignals, SIGUSR1);
     const pthread_t waiting = pthread_self();
 
+    // The PDFs that the request's inspection opens are handed on to the job rather than parsed again.
+    const OpenedPdfs::Scope handingOn;
     const RunRequest request = buildJobRequest(run, paths);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 

@@ -192,6 +192,18 @@ TEST(RecentWorkspaceFolders, KeepsTheLatestFoldersFirstAndCleansThemUp)
     EXPECT_EQ(recent.folders().front(), a / "39");
 }
 
+TEST(RecentWorkspaceFolders, ReadsOnlyAbsoluteFoldersOneALine)
+{
+    TempFolder state;
+    const fs::path list = state / "workspace-folders";
+    // Written by hand or cut short: relative and empty lines are skipped, the last line counts
+    // without its line break, and a name keeps its spaces, brackets and non-UTF-8 bytes.
+    writeFile(list, "relative/folder\n/home/ann/[draft] 50%\n\n/tmp/\xff? *\n/mnt/last");
+    EXPECT_EQ(RecentWorkspaceFolders(list).folders(),
+              (std::vector<fs::path>{"/home/ann/[draft] 50%", "/tmp/\xff? *", "/mnt/last"}));
+    EXPECT_TRUE(RecentWorkspaceFolders(state / "missing").folders().empty());
+}
+
 TEST(RecentWorkspaceFolders, JobsListTheirOutputFolderWhenAskedTo)
 {
     TempFolder state;
