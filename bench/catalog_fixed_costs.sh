@@ -47,10 +47,11 @@ pairs=(
   "docx|convert.docx Report.md|pandoc --from=markdown --to=docx Report.md -o o/Report.docx"
 )
 fresh='rm -rf o && mkdir o'
+prepare="sh -c '$fresh'" # hyperfine -N runs its preparation without a shell too
 for pair in "${pairs[@]}"; do
   IFS='|' read -r name job bare <<<"$pair"
   echo "## $name: wall time, side by side"
-  hyperfine -N --warmup 1 --runs "$runs" --prepare "$fresh" --export-markdown "$name.md" \
+  hyperfine -N --warmup 1 --runs "$runs" --prepare "$prepare" --export-markdown "$name.md" \
     -n "sorvane run $job" "$sorvane run --action ${job% *} --destination o ${job#* }" \
     -n "bare tool" "$bare"
   cat "$name.md"
