@@ -107,6 +107,30 @@ TEST(CommandLineStartUp, OpensTheGraphemesModuleOnlyForNonAsciiText)
                                                          "b\"\r\n");
 }
 
+// Inspection of a video, a song or a text tells them from images by their first bytes, so a
+// conversion of such files starts without the image module; a picture, whatever its name, is
+// still read by it.
+TEST(CommandLineStartUp, InspectsMediaAndTextWithoutTheImageModule)
+{
+    TempFolder folder;
+    const ProgramResult clip =
+        runProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:duration=0.5", "-f", "lavfi",
+                    "-i", "sine=duration=0.5", "-pix_fmt", "yuv420p", "-shortest", "[clip] 50%.mp4"},
+                   {.folder = folder.path()});
+    ASSERT_EQ(clip.exit, 0) << clip.err;
+    writeFile(folder.path() / "-notes.md", "# Notes\n\nSome *words*.\n");
+
+    const std::string media =
+        loadedDuring({SORVANE_EXECUTABLE, "inspect", "--", "[clip] 50%.mp4", "-notes.md"}, folder.path());
+    EXPECT_EQ(media.find("sorvane-image.so"), std::string::npos);
+    EXPECT_EQ(media.find("libvips"), std::string::npos);
+
+    makeImage(folder.path() / "still.png", 8, 8);
+    fs::rename(folder.path() / "still.png", folder.path() / "still.mp4");
+    const std::string images = loadedDuring({SORVANE_EXECUTABLE, "inspect", "--", "still.mp4"}, folder.path());
+    EXPECT_NE(images.find("sorvane-image.so"), std::string::npos);
+}
+
 TEST(CommandLineStartUp, HandsTheInstanceCommandsToTheTrayExecutable)
 {
     TempFolder folder;

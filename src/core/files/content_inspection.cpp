@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ constexpr std::string_view utf8TextExtensions[] = {"txt", "md", "markdown", "htm
 constexpr std::string_view svgUnsafeMarkers[] = {"<!doctype", "<!entity", "<script", "href=", "href ="};
 constexpr std::string_view mediaPrefixes[] = {"ID3", "RIFF", "fLaC", "OggS", "FORM"};
 constexpr std::string_view mediaBoxes[] = {"ftyp", "mdat", "moov"};
+// The brands by which an ISO media file declares HEIF or AVIF content, as major or compatible
+// brand. A video's "isom", "mp41" or "qt  " is none of them.
+constexpr std::string_view stillImageBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                                 "hevs", "mif1", "mif2", "msf1", "miaf", "avif", "avis",
+                                                 "avci", "vvic", "vvis", "evbi", "evbs", "j2ki", "j2is"};
 
 constexpr std::size_t textDecodeLimit = 2'097'152;
 constexpr std::size_t zipProbeLength = 512;
@@ -153,7 +159,37 @@ FileInfo inspectRead(const std::filesystem::path& file, const FileReader& reader
     return FileInfo{file, std::string(*kind), upperExt + " · " + std::string(*kind)};
 }
 
+// Whether the ftyp box at the start of an ISO media file names a still-image brand. A box whose
+// end is not seen (it reaches past `head`, or its size is given elsewhere) counts as one that may.
+bool namesStillImageBrand(std::string_view head)
+{
+    const auto byte = [&head](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i]));
+    };
+    const std::size_t boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (boxSize < 8 || boxSize > head.size())
+        return true;
+    const std::string_view box = head.substr(0, boxSize);
+    return std::any_of(std::begin(stillImageBrands), std::end(stillImageBrands),
+                       [box](std::string_view brand) { return box.find(brand, 8) != std::string_view::npos; });
+}
+
 } // namespace
+
+bool mayBeRasterImage(std::string_view head)
+{
+    // Each loader's own test looks at no more than these bytes; every prefix here is as short as
+    // or shorter than what the loader needs, so nothing that a loader takes is left out.
+    constexpr std::string_view prefixes[] = {"\xFF\xD8", "\x89PNG", "II", "MM", "GIF", "BM"};
+    if (std::any_of(std::begin(prefixes), std::end(prefixes),
+                    [head](std::string_view prefix) { return startsWith(head, prefix); }))
+        return true;
+    if (startsWith(head, "RIFF"))
+        return head.size() >= 12 && head.substr(8, 4) == "WEBP";
+    if (head.size() >= 12 && head.substr(4, 4) == "ftyp")
+        return namesStillImageBrand(head);
+    return false;
+}
 
 FileInfo inspectContent(const std::filesystem::path& file)
 {

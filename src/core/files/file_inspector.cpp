@@ -144,13 +144,17 @@ FileInfo FileInspector::inspect(const std::filesystem::path& file)
     if (status.st_size < 1 || static_cast<std::uintmax_t>(status.st_size) > maxBytes)
         throw ConversionFailure::message("Choose a nonempty file smaller than 256 MB.");
 
-    if (leadingBytes(path, 5) == "%PDF-") {
+    const std::string head = leadingBytes(path, rasterSignatureLength);
+    if (std::string_view(head).substr(0, 5) == "%PDF-") {
         OpenedPdf opened = openedPdf(path);
         const int pages = opened.document.pageCount();
         OpenedPdfs::keep(std::move(opened)); // for the job that follows, if one is running
         return FileInfo{path, "pdf", pdfDetail(pages)};
     }
 
+    // The image library is opened (and loaded, the first time) only for content it may take.
+    if (!mayBeRasterImage(head))
+        return inspectContent(path);
     if (const std::optional<ImageSource> image = ImageSource::open(path)) {
         const PixelSize size = image->pixelSize();
         const double pixels = static_cast<double>(size.width) * static_cast<double>(size.height);

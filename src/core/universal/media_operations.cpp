@@ -1,7 +1,9 @@
 #include "core/universal/media_operations.h"
 
+#include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/base/job_activity.h"
+#include "core/tools/local_toolchain.h"
 #include "core/universal/media_progress.h"
 #include "core/universal/option_fields.h"
 #include "core/universal/option_readers.h"
@@ -13,7 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace sorvane::universal {
 namespace {
@@ -55,18 +64,145 @@ void followProgress(ToolInvocation& invocation, double seconds)
     };
 }
 
+// What the encode assumes before the probe has answered: the input has sound, and nothing is known
+// of its frame or length. A command line built from it that differs from the one built from the
+// probe's answer is run again.
+MediaFacts assumedFacts()
+{
+    MediaFacts facts;
+    facts.hasAudio = true;
+    return facts;
+}
+
+// The probe of the input on a second thread while the encode runs on the job's thread, for a
+// command line that the probe's answer is not expected to change. The encode runs under a token of
+// its own, which the second thread sets when the job is cancelled, when the probe fails and when
+// its answer calls for another command line (or for a failure); the probe runs under the job's
+// token. Whatever ends the encode, the job thread then decides as the serial order would: the
+// probe's failure first, then the checks of the command line built from its answer.
+class ProbeBesideEncode {
+public:
+    ProbeBesideEncode(const std::filesystem::path& input, const std::filesystem::path& workspace,
+                      const std::function<bool(const MediaFacts&)>& agrees, CancellationToken& jobToken)
+        : jobToken_(jobToken), thread_([this, input, workspace, agrees] { work(input, workspace, agrees); })
+    {
+    }
+    ~ProbeBesideEncode() { finishEncode(); }
+    ProbeBesideEncode(const ProbeBesideEncode&) = delete;
+    ProbeBesideEncode& operator=(const ProbeBesideEncode&) = delete;
+
+    CancellationToken& encodeToken() { return encodeToken_; }
+
+    // Called once the encode has ended; waits for the probe and passes its failure on.
+    MediaFacts facts()
+    {
+        finishEncode();
+        if (probeFailure_)
+            std::rethrow_exception(probeFailure_);
+        return facts_;
+    }
+
+private:
+    void work(const std::filesystem::path& input, const std::filesystem::path& workspace,
+              const std::function<bool(const MediaFacts&)>& agrees)
+    {
+        try {
+            facts_ = probedFacts(input, workspace, jobToken_);
+            if (!agrees(facts_))
+                encodeToken_.cancel();
+        } catch (...) {
+            probeFailure_ = std::current_exception();
+            encodeToken_.cancel();
+        }
+        // Passes a cancellation of the job on to the encode until the encode has ended.
+        std::unique_lock lock(mutex_);
+        while (!encodeEnded_) {
+            if (jobToken_.isCancelled()) {
+                encodeToken_.cancel();
+                break;
+            }
+            ended_.wait_for(lock, LocalToolchain::pollInterval * std::chrono::seconds(1));
+        }
+    }
+
+    void finishEncode()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            encodeEnded_ = true;
+        }
+        ended_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    CancellationToken& jobToken_;
+    CancellationToken encodeToken_;
+    MediaFacts facts_;
+    std::exception_ptr probeFailure_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool encodeEnded_ = false;
+    std::thread thread_; // last: starts once everything it uses exists
+};
+
 } // namespace
 
 void media(const FileInfo& file, const std::string& target, const std::optional<std::string>& tool,
            const std::filesystem::path& output, const channel::Map& options, const std::filesystem::path& workspace,
            CancellationToken& token)
 {
-    MediaFacts facts = probedFacts(file.url, workspace, token);
     ToolPaths names(workspace);
-    ToolInvocation invocation =
-        mediaInvocation(MediaRequest{names(file.url), target, tool, names(output)}, facts, options);
-    followProgress(invocation, expectedSeconds(facts, tool, options));
-    execute(std::move(invocation), names, token);
+    const MediaRequest request{names(file.url), target, tool, names(output)};
+    // The probe and the encode are started together when the encode does not wait for the probe:
+    // nobody follows its progress (which needs the input's length), and the command line can be
+    // built before the probe answers (its option checks pass, and it does not need the frame).
+    std::optional<ToolInvocation> early;
+    if (!UnitProgress::listening()) {
+        try {
+            early = mediaInvocation(request, assumedFacts(), options);
+        } catch (const ConversionFailure&) {
+            // Checked again after the probe, in the serial order, where its failure belongs.
+        }
+    }
+    if (!early) {
+        const MediaFacts facts = probedFacts(file.url, workspace, token);
+        ToolInvocation invocation = mediaInvocation(request, facts, options);
+        followProgress(invocation, expectedSeconds(facts, tool, options));
+        execute(std::move(invocation), names, token);
+        return;
+    }
+
+    const auto agrees = [&request, &options, &early](const MediaFacts& facts) {
+        try {
+            return mediaInvocation(request, facts, options).arguments == early->arguments;
+        } catch (const ConversionFailure&) {
+            return false;
+        }
+    };
+    ProbeBesideEncode probe(file.url, workspace, agrees, token);
+    std::exception_ptr encodeFailure;
+    try {
+        execute(*early, names, probe.encodeToken());
+    } catch (...) {
+        encodeFailure = std::current_exception();
+    }
+    try {
+        const ToolInvocation invocation = mediaInvocation(request, probe.facts(), options);
+        if (invocation.arguments != early->arguments) {
+            token.check();
+            execute(invocation, names, token);
+            return;
+        }
+        token.check();
+        if (encodeFailure)
+            std::rethrow_exception(encodeFailure);
+    } catch (...) {
+        // What a stopped encode wrote is no result.
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+        throw;
+    }
 }
 
 std::vector<std::filesystem::path> mediaTool(const FileInfo& file, const std::string& toolID,

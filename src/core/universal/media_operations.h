@@ -19,7 +19,9 @@ class CancellationToken;
 namespace sorvane::universal {
 
 // Writes one result to `output`: a conversion to `target` when `tool` is empty, else one of the
-// media tools. Probes the input first; every option check runs before ffmpeg does.
+// media tools. The input is probed first, or while an encode whose command line does not depend on
+// the probe's answer already runs; either way the probe's failure comes before the checks of its
+// answer, and every option check runs before ffmpeg does.
 void media(const FileInfo& file, const std::string& target, const std::optional<std::string>& tool,
            const std::filesystem::path& output, const channel::Map& options, const std::filesystem::path& workspace,
            CancellationToken& token);

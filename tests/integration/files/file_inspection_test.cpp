@@ -3,6 +3,7 @@
 #include "core/files/file_inspector.h"
 #include "support/fixtures.h"
 #include "support/named_rows.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,117 @@ INSTANTIATE_TEST_SUITE_P(
                                  "", "This is not a valid AVIF image."},
                     SignatureRow{"Bmp", "a.BMP", "BM\x36\0\0\0"s, "BMP · image", ""},
                     SignatureRow{"BmpWrong", "a.bmp", "PNG", "", "This is not a valid BMP image."}),
+    test::RowName());
+
+// Inspection asks the image library only about files whose first bytes one of its loaders may
+// take. Every type the library reads, saved by the library itself, passes that test and stays an
+// image whatever its name; media and text made by their own tools fail it and are recognised
+// without the library.
+struct FirstBytesRow {
+    const char* name;
+    std::function<fs::path(const TempFolder&)> make;
+    bool mayBeImage;
+    std::string kind;
+
+    friend void PrintTo(const FirstBytesRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class FirstBytes : public testing::TestWithParam<FirstBytesRow> {};
+
+TEST_P(FirstBytes, DecideWhetherTheImageLibraryIsAsked)
+{
+    const FirstBytesRow& row = GetParam();
+    TempFolder folder;
+    const fs::path path = row.make(folder);
+    const std::vector<std::uint8_t> head = readBytes(path);
+    const std::string_view start(reinterpret_cast<const char*>(head.data()),
+                                 std::min(head.size(), rasterSignatureLength));
+    EXPECT_EQ(mayBeRasterImage(start), row.mayBeImage);
+    const Outcome outcome = inspectOutcome(path);
+    ASSERT_TRUE(outcome.info) << outcome.failure;
+    EXPECT_EQ(outcome.info->kind, row.kind);
+}
+
+// A file made by a command-line tool in the folder; the test fails when the tool does.
+fs::path madeBy(const TempFolder& folder, const char* name, std::vector<std::string> arguments)
+{
+    const fs::path path = folder / name;
+    arguments.push_back(path.string());
+    const ProgramResult run = runProgram(arguments);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    return path;
+}
+
+fs::path renamed(const fs::path& path, const char* name)
+{
+    const fs::path target = path.parent_path() / name;
+    fs::rename(path, target);
+    return target;
+}
+
+const std::vector<std::string> tone{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=0.5"};
+
+std::vector<std::string> toneThen(std::initializer_list<std::string> more)
+{
+    std::vector<std::string> arguments = tone;
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstBytes,
+    testing::Values(
+        FirstBytesRow{"Png", [](const TempFolder& f) { return makeImage(f / "a.png", 8, 8); }, true, "image"},
+        FirstBytesRow{"Jpeg", [](const TempFolder& f) { return makeImage(f / "a.jpg", 8, 8); }, true, "image"},
+        FirstBytesRow{"Tiff", [](const TempFolder& f) { return makeImage(f / "a.tif", 8, 8); }, true, "image"},
+        FirstBytesRow{"Gif", [](const TempFolder& f) { return makeImage(f / "a.gif", 8, 8); }, true, "image"},
+        FirstBytesRow{"Webp", [](const TempFolder& f) { return makeImage(f / "a.webp", 8, 8); }, true, "image"},
+        FirstBytesRow{"Heic", [](const TempFolder& f) { return makeImage(f / "a.heic", 8, 8); }, true, "image"},
+        FirstBytesRow{"Avif", [](const TempFolder& f) { return makeImage(f / "a.avif", 8, 8); }, true, "image"},
+        FirstBytesRow{"Bmp",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "a.bmp", {"/usr/bin/convert", makeImage(f / "b.png", 8, 8).string()});
+                      },
+                      true, "image"},
+        FirstBytesRow{"PngNamedLikeAVideo",
+                      [](const TempFolder& f) { return renamed(makeImage(f / "a.png", 8, 8), "-clip [1]?.mp4"); }, true,
+                      "image"},
+        FirstBytesRow{"HeicNamedLikeAVideo",
+                      [](const TempFolder& f) { return renamed(makeImage(f / "a.heic", 8, 8), "clip.mp4"); }, true,
+                      "image"},
+        FirstBytesRow{"Mp4",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "clip %1.mp4",
+                                        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                         "testsrc=size=64x48:duration=0.5", "-f", "lavfi", "-i", "sine=duration=0.5",
+                                         "-pix_fmt", "yuv420p", "-shortest"});
+                      },
+                      false, "video"},
+        FirstBytesRow{"Mov",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "a.mov", toneThen({"-c:a", "aac"}));
+                      },
+                      false, "video"},
+        FirstBytesRow{"M4a",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "a.m4a", toneThen({"-c:a", "aac"}));
+                      },
+                      false, "audio"},
+        FirstBytesRow{"Mp3", [](const TempFolder& f) { return madeBy(f, "a.mp3", toneThen({})); }, false, "audio"},
+        FirstBytesRow{"Mp3WithoutTag",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "b.mp3", toneThen({"-id3v2_version", "0", "-write_xing", "0"}));
+                      },
+                      false, "audio"},
+        FirstBytesRow{"Wav", [](const TempFolder& f) { return madeBy(f, "a.wav", toneThen({})); }, false, "audio"},
+        FirstBytesRow{"Flac", [](const TempFolder& f) { return madeBy(f, "a.flac", toneThen({})); }, false, "audio"},
+        FirstBytesRow{"Ogg",
+                      [](const TempFolder& f) {
+                          return madeBy(f, "a.ogg", toneThen({"-c:a", "libvorbis"}));
+                      },
+                      false, "audio"},
+        FirstBytesRow{"Markdown", [](const TempFolder& f) { return file(f, "Notes.md", "# Notes\n\nSome *words*.\n"); },
+                      false, "document"}),
     test::RowName());
 
 TEST(Inspection, RealWebpIsRecognisedByTheImageLibrary)

@@ -1,3 +1,5 @@
+#include "core/base/conversion_failure.h"
+#include "core/tools/local_toolchain.h"
 #include "core/tools/tool_locations.h"
 #include "core/universal/media_operations.h"
 #include "core/universal/result_placement.h"
@@ -8,6 +10,13 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace sorvane::universal {
 namespace {
@@ -61,6 +70,62 @@ TEST_F(MediaOperations, VideoBecomesMp3AndGif)
 
     media(clip(), "gif", std::nullopt, workspace / "result.gif", {}, workspace.path(), token);
     EXPECT_EQ(imageSize(workspace / "result.gif"), (Size{720, 540})); // scaled to 720 wide
+}
+
+// A conversion probes its input while the encode already runs. The probe's answer still decides:
+// a command line it changes is encoded again, and its failure is the one reported.
+TEST_F(MediaOperations, SpeedOfASilentVideoIsEncodedAgainWithoutTheSoundFilter)
+{
+    auto faster = tool(silent(), "speed", workspace.path(), {{"speed", 2}}, token);
+    EXPECT_EQ(streamTypes(faster.front()), std::vector<std::string>{"video"});
+    EXPECT_NEAR(videoDurationOf(faster.front()), 0.5, 0.25); // half of the one-second clip
+}
+
+TEST_F(MediaOperations, ADamagedInputFailsWithTheProbesTextAndLeavesNoResult)
+{
+    const fs::path broken = test::writeFile(workspace / "-[broken] 100%.mp4", std::string("\0\0\0\x18"
+                                                                                          "ftypisom"
+                                                                                          "not a movie at all",
+                                                                                          30));
+    EXPECT_EQ(failureOf([&] {
+                  media(fileOf(broken, "video"), "mp3", std::nullopt, workspace / "result.mp3", {}, workspace.path(),
+                        token);
+              }),
+              LocalToolchain::rejectedExitText("ffprobe", 1));
+    EXPECT_FALSE(fs::exists(workspace / "result.mp3"));
+}
+
+// Whether a process of `program` runs whose command line mentions `needle`.
+bool running(const std::string& program, const std::string& needle)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (line.starts_with("/usr/bin/" + program + std::string(1, '\0')) && line.find(needle) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The result is a pipe nobody reads, so ffmpeg waits at its output for ever once the probe has
+// answered; only the job's cancellation, passed on to the encode, ends it.
+TEST_F(MediaOperations, CancellingStopsTheEncodeThatRunsBesideTheProbe)
+{
+    const fs::path input = makeTone(workspace / "tone beside the probe.wav", 1);
+    ASSERT_EQ(::mkfifo((workspace / "result.mp3").c_str(), 0600), 0);
+    std::thread canceller([this] {
+        const std::string needle = "tone beside the probe.wav";
+        while (!(running("ffmpeg", needle) && !running("ffprobe", needle)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        token.cancel();
+    });
+    const std::string failure = failureOf([&] {
+        media(fileOf(input, "audio"), "mp3", std::nullopt, workspace / "result.mp3", {}, workspace.path(), token);
+    });
+    canceller.join();
+    EXPECT_EQ(failure, ConversionFailure::cancelled().description());
+    EXPECT_FALSE(fs::exists(workspace / "result.mp3"));
 }
 
 TEST_F(MediaOperations, QualityOutOfRangeFailsBeforeFfmpegRuns)
