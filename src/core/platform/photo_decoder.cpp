@@ -99,6 +99,14 @@ bool readRows(Decompression& d, std::uint8_t* pixels, std::size_t stride)
     return true;
 }
 
+// Reads up to `count` rows into `rows`: how many were read, or -1 when libjpeg failed.
+int readBatch(Decompression& d, JSAMPROW* rows, JDIMENSION count)
+{
+    if (setjmp(d.errors.jump) != 0)
+        return -1;
+    return static_cast<int>(jpeg_read_scanlines(&d.info, rows, count));
+}
+
 class Decoder {
 public:
     explicit Decoder(const PhotoInput& input) : input_(input)
@@ -340,29 +348,76 @@ void reduceRgbRow(const std::uint8_t* row, int rowWidth, const Taps& taps, int w
 #endif
 }
 
+// One row of `rowWidth` pixels reduced to `width`.
+void reduceRowTo(const std::uint8_t* row, int rowWidth, int bands, const Taps& taps, int width, std::uint8_t* target)
+{
+    switch (bands) {
+    case 1:
+        reduceRow<1>(row, taps, 0, width, target);
+        break;
+    case 2:
+        reduceRow<2>(row, taps, 0, width, target);
+        break;
+    case 3:
+        reduceRgbRow(row, rowWidth, taps, width, target);
+        break;
+    default:
+        reduceRow<4>(row, taps, 0, width, target);
+        break;
+    }
+}
+
 Bitmap reduceColumns(const Bitmap& image, int width)
 {
     const Taps taps = lanczosTaps(image.width(), width);
     Bitmap out(width, image.height(), image.bands());
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * image.stride();
-        std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
-        switch (image.bands()) {
-        case 1:
-            reduceRow<1>(row, taps, 0, width, target);
-            break;
-        case 2:
-            reduceRow<2>(row, taps, 0, width, target);
-            break;
-        case 3:
-            reduceRgbRow(row, image.width(), taps, width, target);
-            break;
-        default:
-            reduceRow<4>(row, taps, 0, width, target);
-            break;
-        }
-    }
+    for (int y = 0; y < image.height(); ++y)
+        reduceRowTo(image.data() + static_cast<std::size_t>(y) * image.stride(), image.width(), image.bands(), taps,
+                    width, out.data() + static_cast<std::size_t>(y) * out.stride());
     return out;
+}
+
+// Decodes the rest of the photo and reduces it to width x height as its rows come: only the
+// rows the filter still needs are kept, in a ring, and each output row is reduced down and then
+// across at once. False when libjpeg failed.
+bool decodeReduced(Decompression& d, Bitmap& out)
+{
+    const int inWidth = static_cast<int>(d.info.output_width);
+    const int inHeight = static_cast<int>(d.info.output_height);
+    const int bands = out.bands();
+    const Taps down = lanczosTaps(inHeight, out.height());
+    const bool across = out.width() != inWidth;
+    const Taps acrossTaps = across ? lanczosTaps(inWidth, out.width()) : Taps{};
+    constexpr int batch = 8;
+    const std::size_t ringRows = static_cast<std::size_t>(down.width + batch);
+    const std::size_t length = static_cast<std::size_t>(inWidth) * static_cast<std::size_t>(bands);
+    std::vector<std::uint8_t> ring(ringRows * length);
+    std::vector<float> sum(length);
+    std::vector<std::uint8_t> reducedRow(across ? length : 0);
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.width));
+    const auto slot = [&](int row) { return ring.data() + static_cast<std::size_t>(row) % ringRows * length; };
+    int decoded = 0;
+    for (int y = 0; y < out.height(); ++y) {
+        const int first = down.first[static_cast<std::size_t>(y)];
+        while (decoded < first + down.width) {
+            JSAMPROW batchRows[batch];
+            const int count = std::min(batch, inHeight - decoded);
+            for (int i = 0; i < count; ++i)
+                batchRows[i] = slot(decoded + i);
+            const int read = readBatch(d, batchRows, static_cast<JDIMENSION>(count));
+            if (read <= 0)
+                return false;
+            decoded += read;
+        }
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            rows[k] = slot(first + static_cast<int>(k));
+        std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
+        sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width, length,
+                sum.data(), across ? reducedRow.data() : target);
+        if (across)
+            reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
+    }
+    return true;
 }
 
 } // namespace
@@ -532,14 +587,19 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     if (!startDecoding(decoder.decompression()))
         decoder.fail();
-    Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                   static_cast<int>(info.output_components));
-    if (!readRows(decoder.decompression(), decoded.data(), decoded.stride()))
-        decoder.fail();
-
-    Bitmap image = decoded.width() == target.width && decoded.height() == target.height
-                       ? std::move(decoded)
-                       : reduceImage(decoded, target.width, target.height);
+    const int bands = static_cast<int>(info.output_components);
+    Bitmap image = [&] {
+        if (static_cast<int>(info.output_height) != target.height) {
+            Bitmap reduced(target.width, target.height, bands);
+            if (!decodeReduced(decoder.decompression(), reduced))
+                decoder.fail();
+            return reduced;
+        }
+        Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height), bands);
+        if (!readRows(decoder.decompression(), decoded.data(), decoded.stride()))
+            decoder.fail();
+        return decoded.width() == target.width ? std::move(decoded) : reduceColumns(decoded, target.width);
+    }();
     if (!profile.empty())
         profileToSrgb(image, profile);
     return orientImage(std::move(image), orientation);
