@@ -118,6 +118,8 @@ public:
             d_.file = std::fopen(input.path.c_str(), "rb");
             if (d_.file == nullptr)
                 throw std::runtime_error("The photo could not be opened.");
+            // libjpeg asks for 4 KB at a time; one read of 1 MB serves 256 of those asks.
+            std::setvbuf(d_.file, nullptr, _IOFBF, 1 << 20);
         }
     }
     Decoder(const Decoder&) = delete;
@@ -188,7 +190,8 @@ void profileToSrgb(Bitmap& image, std::span<const std::uint8_t> profile)
     if (cmsGetColorSpace(source) == cmsSigRgbData) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         if (srgb != nullptr) {
-            transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+            // No one-pixel cache: neighbouring pixels of a photo rarely repeat exactly.
+            transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
             cmsCloseProfile(srgb);
         }
     }
@@ -278,23 +281,6 @@ __attribute__((target_clones("avx2", "default"))) void sumRows(const std::uint8_
     }
     for (std::size_t i = 0; i < length; ++i)
         target[i] = static_cast<std::uint8_t>(std::clamp(sum[i] + 0.5f, 0.0f, 255.0f));
-}
-
-Bitmap reduceRows(const Bitmap& image, int height)
-{
-    const Taps taps = lanczosTaps(image.height(), height);
-    Bitmap out(image.width(), height, image.bands());
-    const std::size_t length = image.stride();
-    std::vector<float> sum(length);
-    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(taps.width));
-    for (int y = 0; y < height; ++y) {
-        const std::size_t first = static_cast<std::size_t>(taps.first[static_cast<std::size_t>(y)]);
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            rows[k] = image.data() + (first + k) * length;
-        sumRows(rows.data(), taps.weights.data() + static_cast<std::size_t>(y) * rows.size(), taps.width, length,
-                sum.data(), out.data() + static_cast<std::size_t>(y) * length);
-    }
-    return out;
 }
 
 // Output pixels from ... to - 1 of one row.
@@ -434,17 +420,6 @@ ScaledSize boundedSize(int width, int height, int maxDimension)
     return {side(width), side(height)};
 }
 
-Bitmap reduceImage(const Bitmap& image, int width, int height)
-{
-    if (width < 1 || height < 1 || width > image.width() || height > image.height())
-        throw std::invalid_argument("reduction to a size outside the image");
-    // Rows first: the pass over whole rows vectorises, so it takes the larger share of the work.
-    if (height == image.height())
-        return reduceColumns(image, width);
-    Bitmap shorter = reduceRows(image, height);
-    return width == image.width() ? std::move(shorter) : reduceColumns(shorter, width);
-}
-
 Bitmap orientImage(Bitmap image, int orientation)
 {
     if (orientation < 2 || orientation > 8)
@@ -520,7 +495,7 @@ int exifOrientation(std::span<const std::uint8_t> segment)
     const std::size_t entries = u16(ifd);
     for (std::size_t i = 0; i < entries; ++i) {
         const std::size_t entry = ifd + 2 + 12 * i;
-        if (entry > tiff.size() - 12)
+        if (entry + 12 > tiff.size())
             break;
         if (u16(entry) != 0x0112)
             continue;

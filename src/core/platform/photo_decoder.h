@@ -48,10 +48,6 @@ struct ScaledSize {
 };
 ScaledSize boundedSize(int width, int height, int maxDimension);
 
-// The image reduced to width x height (each at most the image's own) with a Lanczos-3 filter, in
-// the image's own (gamma-coded) values.
-Bitmap reduceImage(const Bitmap& image, int width, int height);
-
 // The image turned as the EXIF orientation value 1 ... 8 says (2 ... 8 mirror and turn; 5 ... 8
 // swap width and height). Other values leave it as it is.
 Bitmap orientImage(Bitmap image, int orientation);
