@@ -37,8 +37,11 @@ for photo in colour24 colour24_p3; do
   rm -rf oa ob && mkdir oa ob
   "$sorvane" run --action resize --destination oa "$photo.jpg" > /dev/null
   vipsthumbnail "$photo.jpg" -s 1600 -o "ob/%s.png"
-  vipsthumbnail "$photo.jpg" -s 1600 -e srgb -o "ob/%s-srgb.png"
   echo "bytes: sorvane $(stat -c %s "oa/$photo.png"), vipsthumbnail $(stat -c %s "ob/$photo.png")"
-  echo "PSNR against vipsthumbnail: $(compare -metric PSNR "oa/$photo.png" "ob/$photo.png" null: 2>&1) dB;" \
-       "against vipsthumbnail -e srgb: $(compare -metric PSNR "oa/$photo.png" "ob/$photo-srgb.png" null: 2>&1) dB"
+  echo "PSNR against vipsthumbnail: $(compare -metric PSNR "oa/$photo.png" "ob/$photo.png" null: 2>&1) dB"
+  if [ "$photo" = colour24_p3 ]; then
+    # vipsthumbnail keeps the Display P3 pixels and their profile; sorvane writes sRGB.
+    vipsthumbnail "$photo.jpg" -s 1600 -e srgb -o "ob/%s-srgb.png"
+    echo "PSNR against vipsthumbnail -e srgb: $(compare -metric PSNR "oa/$photo.png" "ob/$photo-srgb.png" null: 2>&1) dB"
+  fi
 done

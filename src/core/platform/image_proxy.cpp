@@ -1,8 +1,8 @@
 // image.h for callers: each function forwards to the image module, which is opened on first use
 // (platform_module.h), so that libvips is loaded only by work that reads or writes images. JPEG
-// photos of grey, YCbCr or RGB are opened, decoded for encoding and written here without the module
-// (photo_decoder.h), and PNG or JPEG bytes written by our own writers are counted by their own
-// checks: resizing or converting a photo does not start libvips at all.
+// photos of grey, YCbCr or RGB are opened here, and decoded for encoding here (photo_decoder.h)
+// when the result has at most 16 MP; PNG or JPEG bytes written by our own writers are counted by
+// their own checks: resizing or converting a photo does not start libvips at all.
 
 #include "core/platform/image_module.h"
 #include "core/platform/jpeg_encoder.h"
@@ -154,9 +154,26 @@ Bitmap ImageSource::decode(int maxDimension) const
     return detail::module().decode(state_->moduleSource(), maxDimension);
 }
 
+namespace {
+
+// The largest result decoded here. A photo decoded here is held whole, and our PNG writer keeps a
+// filtered copy and the compressed bytes beside it; the module streams its pixels into the
+// encoder instead, so a larger result (an 80 MP photo kept at full size) goes there.
+constexpr double maxPhotoPixels = 16'000'000;
+
+bool decodesHere(const std::optional<PhotoHeader>& photo, int maxDimension)
+{
+    if (!photo || !photo->decodable || maxDimension < 1)
+        return false;
+    const ScaledSize size = boundedSize(photo->width, photo->height, maxDimension);
+    return static_cast<double>(size.width) * static_cast<double>(size.height) <= maxPhotoPixels;
+}
+
+} // namespace
+
 DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
 {
-    if (state_->photo && state_->photo->decodable) {
+    if (decodesHere(state_->photo, maxDimension)) {
         Bitmap pixels = [&] {
             try {
                 return decodePhoto(state_->input(), maxDimension);

@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <jpeglib.h>
 #include <lcms2.h>
@@ -178,35 +181,50 @@ int orientationOf(const jpeg_decompress_struct& info)
     return 1;
 }
 
-// The pixels converted from the embedded profile to sRGB (perceptual: the same as colorimetric for
-// the matrix profiles of cameras and phones, and every profile has it). A profile that is not an
-// RGB profile or cannot be read leaves the pixels as they are: untagged RGB is sRGB already.
-void profileToSrgb(Bitmap& image, std::span<const std::uint8_t> profile)
-{
-    cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
-    if (source == nullptr)
-        return;
-    cmsHTRANSFORM transform = nullptr;
-    if (cmsGetColorSpace(source) == cmsSigRgbData) {
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        if (srgb != nullptr) {
-            // No one-pixel cache: neighbouring pixels of a photo rarely repeat exactly.
-            transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-            cmsCloseProfile(srgb);
+// The conversion of pixels from an embedded profile to sRGB (perceptual: the same as colorimetric
+// for the matrix profiles of cameras and phones, and every profile has it). A profile that is not
+// an RGB profile or cannot be read converts nothing: untagged RGB is sRGB already.
+class SrgbConversion {
+public:
+    explicit SrgbConversion(std::span<const std::uint8_t> profile)
+    {
+        if (profile.empty())
+            return;
+        cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+        if (source == nullptr)
+            return;
+        if (cmsGetColorSpace(source) == cmsSigRgbData) {
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            if (srgb != nullptr) {
+                // No one-pixel cache: neighbouring pixels of a photo rarely repeat exactly.
+                transform_ =
+                    cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+                cmsCloseProfile(srgb);
+            }
         }
+        cmsCloseProfile(source);
     }
-    cmsCloseProfile(source);
-    if (transform == nullptr)
-        return;
-    // Rows are packed, so the whole image is one run of pixels; converted in place.
-    const std::size_t pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
-    constexpr std::size_t run = 1 << 20;
-    for (std::size_t at = 0; at < pixels; at += run) {
-        std::uint8_t* p = image.data() + 3 * at;
-        cmsDoTransform(transform, p, p, static_cast<cmsUInt32Number>(std::min(run, pixels - at)));
+    SrgbConversion(const SrgbConversion&) = delete;
+    SrgbConversion& operator=(const SrgbConversion&) = delete;
+    ~SrgbConversion()
+    {
+        if (transform_ != nullptr)
+            cmsDeleteTransform(transform_);
     }
-    cmsDeleteTransform(transform);
-}
+
+    bool converts() const { return transform_ != nullptr; }
+    // Converts `count` RGB pixels in place.
+    void apply(std::uint8_t* pixels, std::size_t count) const
+    {
+        constexpr std::size_t run = 1 << 20;
+        for (std::size_t at = 0; at < count; at += run)
+            cmsDoTransform(transform_, pixels + 3 * at, pixels + 3 * at,
+                           static_cast<cmsUInt32Number>(std::min(run, count - at)));
+    }
+
+private:
+    cmsHTRANSFORM transform_ = nullptr;
+};
 
 double lanczos3(double x)
 {
@@ -363,10 +381,12 @@ Bitmap reduceColumns(const Bitmap& image, int width)
     return out;
 }
 
-// Decodes the rest of the photo and reduces it to width x height as its rows come: only the
-// rows the filter still needs are kept, in a ring, and each output row is reduced down and then
-// across at once. False when libjpeg failed.
-bool decodeReduced(Decompression& d, Bitmap& out)
+// Decodes the rest of the photo and reduces it to width x height (converting each finished row to
+// sRGB when `colour` converts) as its rows come. Only the rows the filter still needs are kept, in
+// a ring. The reduction runs on a second thread while this one decodes, so a photo keeps two
+// processors busy: each output row is reduced down, then across, as soon as its rows are in.
+// False when libjpeg failed.
+bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
 {
     const int inWidth = static_cast<int>(d.info.output_width);
     const int inHeight = static_cast<int>(d.info.output_height);
@@ -375,35 +395,74 @@ bool decodeReduced(Decompression& d, Bitmap& out)
     const bool across = out.width() != inWidth;
     const Taps acrossTaps = across ? lanczosTaps(inWidth, out.width()) : Taps{};
     constexpr int batch = 8;
-    const std::size_t ringRows = static_cast<std::size_t>(down.width + batch);
+    // Room for the filter's rows and a few batches ahead, so that the decoder seldom waits.
+    const int ringRows = down.width + 4 * batch;
     const std::size_t length = static_cast<std::size_t>(inWidth) * static_cast<std::size_t>(bands);
-    std::vector<std::uint8_t> ring(ringRows * length);
+    std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * length);
     std::vector<float> sum(length);
     std::vector<std::uint8_t> reducedRow(across ? length : 0);
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.width));
-    const auto slot = [&](int row) { return ring.data() + static_cast<std::size_t>(row) % ringRows * length; };
-    int decoded = 0;
-    for (int y = 0; y < out.height(); ++y) {
-        const int first = down.first[static_cast<std::size_t>(y)];
-        while (decoded < first + down.width) {
-            JSAMPROW batchRows[batch];
-            const int count = std::min(batch, inHeight - decoded);
-            for (int i = 0; i < count; ++i)
-                batchRows[i] = slot(decoded + i);
-            const int read = readBatch(d, batchRows, static_cast<JDIMENSION>(count));
-            if (read <= 0)
-                return false;
-            decoded += read;
+    const auto slot = [&](int row) { return ring.data() + static_cast<std::size_t>(row % ringRows) * length; };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int decoded = 0;  // rows in the ring, counted from the top
+    int released = 0; // rows above this one are no longer needed
+    bool failed = false;
+
+    const auto reduce = [&] {
+        for (int y = 0; y < out.height(); ++y) {
+            const int first = down.first[static_cast<std::size_t>(y)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return failed || decoded >= first + down.width; });
+                if (failed)
+                    return;
+            }
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                rows[k] = slot(first + static_cast<int>(k));
+            std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
+            sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width, length,
+                    sum.data(), across ? reducedRow.data() : target);
+            if (across)
+                reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
+            if (colour.converts())
+                colour.apply(target, static_cast<std::size_t>(out.width()));
+            {
+                const std::lock_guard lock(mutex);
+                released = y + 1 < out.height() ? down.first[static_cast<std::size_t>(y) + 1] : inHeight;
+            }
+            changed.notify_all();
         }
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            rows[k] = slot(first + static_cast<int>(k));
-        std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
-        sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width, length,
-                sum.data(), across ? reducedRow.data() : target);
-        if (across)
-            reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
+    };
+    std::thread reducer(reduce);
+    bool ok = true;
+    while (decoded < inHeight) {
+        const int count = std::min(batch, inHeight - decoded);
+        {
+            // The rows this batch goes into must have been released.
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return decoded + count - released <= ringRows; });
+        }
+        JSAMPROW batchRows[batch];
+        for (int i = 0; i < count; ++i)
+            batchRows[i] = slot(decoded + i);
+        const int read = readBatch(d, batchRows, static_cast<JDIMENSION>(count));
+        {
+            const std::lock_guard lock(mutex);
+            if (read <= 0)
+                failed = true;
+            else
+                decoded += read;
+        }
+        changed.notify_all();
+        if (read <= 0) {
+            ok = false;
+            break;
+        }
     }
-    return true;
+    reducer.join();
+    return ok;
 }
 
 } // namespace
@@ -563,20 +622,21 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
     if (!startDecoding(decoder.decompression()))
         decoder.fail();
     const int bands = static_cast<int>(info.output_components);
+    const SrgbConversion colour(profile);
+    if (static_cast<int>(info.output_height) != target.height) {
+        Bitmap reduced(target.width, target.height, bands);
+        if (!decodeReduced(decoder.decompression(), reduced, colour))
+            decoder.fail();
+        return orientImage(std::move(reduced), orientation);
+    }
     Bitmap image = [&] {
-        if (static_cast<int>(info.output_height) != target.height) {
-            Bitmap reduced(target.width, target.height, bands);
-            if (!decodeReduced(decoder.decompression(), reduced))
-                decoder.fail();
-            return reduced;
-        }
         Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height), bands);
         if (!readRows(decoder.decompression(), decoded.data(), decoded.stride()))
             decoder.fail();
         return decoded.width() == target.width ? std::move(decoded) : reduceColumns(decoded, target.width);
     }();
-    if (!profile.empty())
-        profileToSrgb(image, profile);
+    if (colour.converts())
+        colour.apply(image.data(), static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
     return orientImage(std::move(image), orientation);
 }
 

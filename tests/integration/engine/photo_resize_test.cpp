@@ -160,17 +160,17 @@ TEST_P(PhotoResize, MatchesTheImageLibrarysThumbnail)
     EXPECT_GT(psnr(resized, expected), 37.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PhotoResize,
-                         testing::Values(SizeRow{"Landscape", "photo.jpg", 4000, 3000, 3, 1600},
-                                         SizeRow{"OddSizes", "odd.jpg", 3001, 1999, 3, 1000},
-                                         SizeRow{"Portrait", "portrait.jpg", 1999, 3001, 3, 640},
-                                         SizeRow{"TallAndNarrow", "strip.jpg", 130, 4097, 3, 300},
-                                         SizeRow{"OnePixelLess", "near.jpg", 641, 480, 3, 640},
-                                         SizeRow{"WithinTheBound", "small.jpg", 800, 600, 3, 1600},
-                                         SizeRow{"Grey", "scan.jpg", 2000, 1000, 1, 1600},
-                                         SizeRow{"NameWithBracketsPercentAndLeadingDash", "-[50%] photo?.jpg", 1200,
-                                                 900, 3, 500}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PhotoResize,
+    testing::Values(
+        SizeRow{"Landscape", "photo.jpg", 4000, 3000, 3, 1600}, SizeRow{"OddSizes", "odd.jpg", 3001, 1999, 3, 1000},
+        SizeRow{"Portrait", "portrait.jpg", 1999, 3001, 3, 640},
+        SizeRow{"TallAndNarrow", "strip.jpg", 130, 4097, 3, 300}, SizeRow{"OnePixelLess", "near.jpg", 641, 480, 3, 640},
+        SizeRow{"WithinTheBound", "small.jpg", 800, 600, 3, 1600}, SizeRow{"Grey", "scan.jpg", 2000, 1000, 1, 1600},
+        // Kept at 20 MP: more than a photo decoded whole may have, so the library streams it.
+        SizeRow{"LargeResultKeptWhole", "large.jpg", 5000, 4000, 3, 8000},
+        SizeRow{"NameWithBracketsPercentAndLeadingDash", "-[50%] photo?.jpg", 1200, 900, 3, 500}),
+    test::RowName());
 
 class PhotoOrientation : public testing::TestWithParam<int> {};
 
