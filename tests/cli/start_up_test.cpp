@@ -39,8 +39,8 @@ TEST(CommandLineStartUp, LinksNeitherQtNorTheDocumentLibraries)
         EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
 }
 
-// Page images are written by the executable's own PNG and JPEG writers: only a job that reads or
-// scales images opens the image module and libvips.
+// Page images are written by the executable's own PNG and JPEG writers, and JPEG photos read and
+// scaled by it: only a job that reads or scales other images opens the image module and libvips.
 TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatReadsImages)
 {
     TempFolder folder;
@@ -61,6 +61,15 @@ TEST(CommandLineStartUp, OpensTheImageModuleOnlyForAJobThatReadsImages)
     }
     EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-page-1.png"));
     EXPECT_TRUE(fs::exists(folder.path() / "[draft] 50%-page-1.jpg"));
+
+    // A JPEG is read, scaled and written by the executable itself; PNG and other formats need libvips.
+    fs::create_directory(folder.path() / "resized");
+    const std::string photo = loadedDuring(
+        {SORVANE_EXECUTABLE, "run", "--action", "resize", "--destination", "resized", "--", "[draft] 50%-page-1.jpg"},
+        folder.path());
+    EXPECT_TRUE(fs::exists(folder.path() / "resized" / "[draft] 50%-page-1.png"));
+    EXPECT_EQ(photo.find("sorvane-image.so"), std::string::npos);
+    EXPECT_EQ(photo.find("libvips"), std::string::npos);
 
     const std::string images =
         loadedDuring({SORVANE_EXECUTABLE, "run", "--action", "resize", "--", "[draft] 50%-page-1.png"}, folder.path());

@@ -1,11 +1,19 @@
 // image.h for callers: each function forwards to the image module, which is opened on first use
-// (platform_module.h), so that libvips is loaded only by work that reads or writes images.
+// (platform_module.h), so that libvips is loaded only by work that reads or writes images. JPEG
+// photos of grey, YCbCr or RGB are opened here, and decoded for encoding here (photo_decoder.h)
+// when the result has at most 16 MP; PNG or JPEG bytes written by our own writers are counted by
+// their own checks: resizing or converting a photo does not start libvips at all.
 
 #include "core/platform/image_module.h"
 #include "core/platform/jpeg_encoder.h"
+#include "core/platform/photo_decoder.h"
 #include "core/platform/platform_error.h"
 #include "core/platform/platform_module.h"
 #include "core/platform/png_encoder.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
 
 namespace sorvane {
 
@@ -24,16 +32,46 @@ struct ImageSourceState {
     explicit ImageSourceState(ModuleImageSource* opened) : source(opened) {}
     ImageSourceState(const ImageSourceState&) = delete;
     ImageSourceState& operator=(const ImageSourceState&) = delete;
-    ~ImageSourceState() { module().closeSource(source); }
-    ModuleImageSource* source;
+    ~ImageSourceState()
+    {
+        if (source != nullptr)
+            module().closeSource(source);
+    }
+
+    // The module's source; a photo read here opens it on first need, from the same file or bytes.
+    ModuleImageSource& moduleSource() const
+    {
+        std::lock_guard lock(opening);
+        if (source == nullptr) {
+            source = bytes.empty() ? module().openFile(path) : module().openBytes(bytes);
+            if (source == nullptr)
+                throw PlatformError("The image could not be read.");
+        }
+        return *source;
+    }
+    PhotoInput input() const { return PhotoInput{bytes.empty() ? path : std::filesystem::path(), bytes}; }
+
+    mutable ModuleImageSource* source;
+    mutable std::mutex opening;
+    // Set for a JPEG photo read here: its header, and the file or the bytes it came from.
+    std::optional<PhotoHeader> photo;
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;
 };
 
 struct DecodedImageState {
     explicit DecodedImageState(ModuleDecodedImage* made) : image(made) {}
+    explicit DecodedImageState(Bitmap decoded) : image(nullptr), pixels(std::move(decoded)) {}
     DecodedImageState(const DecodedImageState&) = delete;
     DecodedImageState& operator=(const DecodedImageState&) = delete;
-    ~DecodedImageState() { module().closeDecoded(image); }
+    ~DecodedImageState()
+    {
+        if (image != nullptr)
+            module().closeDecoded(image);
+    }
     ModuleDecodedImage* image;
+    // A photo decoded here: its pixels, ready for our own writers.
+    std::optional<Bitmap> pixels;
 };
 
 } // namespace detail
@@ -56,11 +94,24 @@ ImageSource::~ImageSource() = default;
 
 std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
 {
+    if (std::optional<PhotoHeader> photo = readPhotoHeader(PhotoInput{path, {}})) {
+        auto state = std::make_unique<detail::ImageSourceState>(nullptr);
+        state->photo = photo;
+        state->path = path;
+        return ImageSource(std::move(state));
+    }
     return adopt(detail::module().openFile(path), [](auto state) { return ImageSource(std::move(state)); });
 }
 
 std::optional<ImageSource> ImageSource::open(std::span<const std::uint8_t> bytes)
 {
+    std::optional<PhotoHeader> photo = bytes.empty() ? std::nullopt : readPhotoHeader(PhotoInput{{}, bytes});
+    if (photo) {
+        auto state = std::make_unique<detail::ImageSourceState>(nullptr);
+        state->photo = photo;
+        state->bytes.assign(bytes.begin(), bytes.end());
+        return ImageSource(std::move(state));
+    }
     return adopt(detail::module().openBytes(bytes), [](auto state) { return ImageSource(std::move(state)); });
 }
 
@@ -71,37 +122,68 @@ std::optional<ImageSource> ImageSource::openDrawing(const std::filesystem::path&
 
 const std::string& ImageSource::typeIdentifier() const
 {
-    return detail::module().typeIdentifier(*state_->source);
+    static const std::string jpeg = "public.jpeg";
+    return state_->photo ? jpeg : detail::module().typeIdentifier(state_->moduleSource());
 }
 
 const std::string& ImageSource::preferredExtension() const
 {
-    return detail::module().preferredExtension(*state_->source);
+    static const std::string jpeg = "jpeg";
+    return state_->photo ? jpeg : detail::module().preferredExtension(state_->moduleSource());
 }
 
 int ImageSource::imageCount() const
 {
-    return detail::module().imageCount(*state_->source);
+    return state_->photo ? 1 : detail::module().imageCount(state_->moduleSource());
 }
 
 PixelSize ImageSource::pixelSize() const
 {
-    return detail::module().pixelSize(*state_->source);
+    if (state_->photo)
+        return PixelSize{state_->photo->width, state_->photo->height};
+    return detail::module().pixelSize(state_->moduleSource());
 }
 
 std::map<std::string, std::string> ImageSource::headerFields() const
 {
-    return detail::module().headerFields(*state_->source);
+    return detail::module().headerFields(state_->moduleSource());
 }
 
 Bitmap ImageSource::decode(int maxDimension) const
 {
-    return detail::module().decode(*state_->source, maxDimension);
+    return detail::module().decode(state_->moduleSource(), maxDimension);
 }
+
+namespace {
+
+// The largest result decoded here. A photo decoded here is held whole, and our PNG writer keeps a
+// filtered copy and the compressed bytes beside it; the module streams its pixels into the
+// encoder instead, so a larger result (an 80 MP photo kept at full size) goes there.
+constexpr double maxPhotoPixels = 16'000'000;
+
+bool decodesHere(const std::optional<PhotoHeader>& photo, int maxDimension)
+{
+    if (!photo || !photo->decodable || maxDimension < 1)
+        return false;
+    const ScaledSize size = boundedSize(photo->width, photo->height, maxDimension);
+    return static_cast<double>(size.width) * static_cast<double>(size.height) <= maxPhotoPixels;
+}
+
+} // namespace
 
 DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
 {
-    detail::ModuleDecodedImage* image = detail::module().decodeForEncoding(*state_->source, maxDimension);
+    if (decodesHere(state_->photo, maxDimension)) {
+        Bitmap pixels = [&] {
+            try {
+                return decodePhoto(state_->input(), maxDimension);
+            } catch (const std::runtime_error& e) {
+                throw PlatformError(e.what());
+            }
+        }();
+        return DecodedImage(std::make_unique<detail::DecodedImageState>(std::move(pixels)));
+    }
+    detail::ModuleDecodedImage* image = detail::module().decodeForEncoding(state_->moduleSource(), maxDimension);
     return DecodedImage(std::unique_ptr<detail::DecodedImageState>(new detail::DecodedImageState(image)));
 }
 
@@ -112,27 +194,28 @@ DecodedImage::~DecodedImage() = default;
 
 int DecodedImage::width() const
 {
-    return detail::module().width(*state_->image);
+    return state_->pixels ? state_->pixels->width() : detail::module().width(*state_->image);
 }
 
 int DecodedImage::height() const
 {
-    return detail::module().height(*state_->image);
+    return state_->pixels ? state_->pixels->height() : detail::module().height(*state_->image);
 }
 
 int DecodedImage::bands() const
 {
-    return detail::module().bands(*state_->image);
+    return state_->pixels ? state_->pixels->bands() : detail::module().bands(*state_->image);
 }
 
 bool DecodedImage::hasAlpha() const
 {
-    return detail::module().hasAlpha(*state_->image);
+    return state_->pixels ? state_->pixels->hasAlpha() : detail::module().hasAlpha(*state_->image);
 }
 
 bool DecodedImage::decodes() const
 {
-    return detail::module().decodes(*state_->image);
+    // A photo decoded here was decoded whole before it was handed out.
+    return state_->pixels || detail::module().decodes(*state_->image);
 }
 
 std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, double quality)
@@ -152,6 +235,8 @@ std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, d
 
 std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality)
 {
+    if (image.state_->pixels)
+        return encodeImage(*image.state_->pixels, format, quality);
     return detail::module().encodeDecoded(*image.state_->image, format, quality);
 }
 
@@ -162,12 +247,22 @@ Bitmap flattenOntoWhite(const Bitmap& image)
 
 DecodedImage flattenOntoWhite(const DecodedImage& image)
 {
+    if (image.state_->pixels)
+        return DecodedImage(std::make_unique<detail::DecodedImageState>(flattenOntoWhite(*image.state_->pixels)));
     detail::ModuleDecodedImage* flat = detail::module().flattenDecoded(*image.state_->image);
     return DecodedImage(std::unique_ptr<detail::DecodedImageState>(new detail::DecodedImageState(flat)));
 }
 
 int countImages(std::span<const std::uint8_t> bytes)
 {
+    // A PNG whose chunks read back, or a JPEG whose header does, is one image to the module too; only
+    // other bytes (and these when they fail their check) go to the module.
+    constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() >= 4 && std::equal(std::begin(pngSignature), std::end(pngSignature), bytes.begin()) &&
+        pngStructureReads(bytes))
+        return 1;
+    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff && jpegHeaderReads(bytes))
+        return 1;
     return detail::module().countImages(bytes);
 }
 

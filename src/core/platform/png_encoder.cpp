@@ -23,6 +23,27 @@ constexpr int compressionLevel = 1;
 
 enum RowFilter : std::uint8_t { filterNone = 0, filterUp = 2 };
 
+// Leaves new elements uninitialised when a vector grows: the buffers below are written whole
+// before they are read, and zeroing megabytes first only costs time.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+};
+using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
 };
@@ -132,8 +153,8 @@ bool packGreyRow(const std::uint8_t* row, int width, int bands, std::uint8_t* gr
 
 // The filtered rows of the image, written grey when `grey` is set, at the start of `rows`; their
 // length, or 0 when a row turns out not to be grey. `rows` only grows: a grey attempt that fails
-// leaves it at the colour size, so that the colour pass does not clear memory again.
-std::size_t filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t>& rows)
+// leaves it at the colour size, so that the colour pass does not touch memory again.
+std::size_t filterImage(const Bitmap& image, bool grey, Buffer& rows)
 {
     const int bands = grey ? image.bands() - 2 : image.bands();
     const std::size_t length = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(bands);
@@ -164,8 +185,8 @@ std::size_t filterImage(const Bitmap& image, bool grey, std::vector<std::uint8_t
 std::vector<std::uint8_t> encodePng(const Bitmap& image)
 {
     // Per thread and kept between images, so that pages of one size reuse the same memory.
-    thread_local std::vector<std::uint8_t> rows;
-    thread_local std::vector<std::uint8_t> compressed;
+    thread_local Buffer rows;
+    thread_local Buffer compressed;
     // A colour image usually shows itself in its first rows, so trying grey first costs little.
     // A very large image's buffers are not kept: the job thread lives on after the job.
     constexpr std::size_t keptBytes = 64 * 1024 * 1024;
