@@ -298,16 +298,19 @@ bool readHeader(ImageSourceState& state)
     return true;
 }
 
-// The JPEG decoder's own scale (1/2, 1/4 or 1/8) that keeps the longer side at least the bound;
-// 1 for other types or when no such scale exists.
+// The JPEG decoder's own scale (1/2, 1/4 or 1/8) that keeps the longer side at least the bound
+// and the shorter side at least one pixel; 1 for other types or when no such scale exists. The
+// loader sizes a shrunk image by whole divisions: a side shorter than the shrink would become an
+// empty image, which libvips stops the whole process on instead of failing.
 int jpegShrink(const ImageSourceState& state, int maxDimension)
 {
     if (state.type->vipsClass != "VipsForeignLoadJpeg") {
         return 1;
     }
     const int longer = std::max(state.header->Xsize, state.header->Ysize);
+    const int shorter = std::min(state.header->Xsize, state.header->Ysize);
     for (int shrink : {8, 4, 2}) {
-        if (longer / shrink >= maxDimension) {
+        if (longer / shrink >= maxDimension && shorter / shrink >= 1) {
             return shrink;
         }
     }
