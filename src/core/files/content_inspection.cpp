@@ -35,7 +35,7 @@ const std::vector<KindExtensions> extensionTable{
 
 constexpr std::string_view zipContainerExtensions[] = {"docx", "pptx", "xlsx", "odt", "ods", "epub"};
 constexpr std::string_view utf8TextExtensions[] = {"txt", "md", "markdown", "html", "htm", "csv", "tsv", "srt", "vtt"};
-constexpr std::string_view svgUnsafeMarkers[] = {"<!doctype", "<!entity", "<script", "href=", "href ="};
+constexpr std::string_view svgUnsafeMarkers[] = {"<!doctype", "<!entity", "<script"};
 constexpr std::string_view mediaPrefixes[] = {"ID3", "RIFF", "fLaC", "OggS", "FORM"};
 constexpr std::string_view mediaBoxes[] = {"ftyp", "mdat", "moov"};
 // The brands by which an ISO media file declares HEIF or AVIF content, as major or compatible
@@ -90,6 +90,67 @@ bool matchesImageSignature(std::string_view ext, const FileReader& file, std::st
     return startsWith(head, "BM");
 }
 
+// Looks through an SVG's whole text, case-insensitively, for what could make the drawing reach
+// outside the file: a document type or entity, a script, or an attribute ending in "href". XML
+// allows white space (tabs and line ends too) between an attribute's name and its "=", and a
+// marker may lie anywhere in the file, so the scan is byte by byte over all of it.
+class SvgMarkerScan {
+public:
+    bool feed(std::string_view bytes)
+    {
+        // The last bytes of the previous piece come first, so that a marker across the boundary
+        // is found.
+        std::string text = std::move(tail_);
+        const std::size_t fresh = text.size();
+        text.reserve(text.size() + bytes.size());
+        for (const char c : bytes)
+            text.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+
+        if (hrefOpen_) {
+            const std::size_t next = text.find_first_not_of(xmlSpace, fresh);
+            if (next != std::string::npos) {
+                if (text[next] == '=')
+                    return true;
+                hrefOpen_ = false;
+            }
+        }
+        for (const auto marker : svgUnsafeMarkers) {
+            if (text.find(marker) != std::string::npos)
+                return true;
+        }
+        for (std::size_t at = text.find("href"); at != std::string::npos; at = text.find("href", at + 1)) {
+            const std::size_t next = text.find_first_not_of(xmlSpace, at + 4);
+            if (next == std::string::npos) {
+                hrefOpen_ = true; // only white space up to here: the next piece decides
+                break;
+            }
+            if (text[next] == '=')
+                return true;
+        }
+        tail_ = text.substr(text.size() - std::min(text.size(), keep));
+        return false;
+    }
+
+private:
+    static constexpr const char* xmlSpace = " \t\r\n";
+    static constexpr std::size_t keep = 8; // one less than the longest marker, "<!doctype"
+    std::string tail_;
+    bool hrefOpen_ = false;
+};
+
+bool svgReachesOutside(const FileReader& file, std::string_view head)
+{
+    SvgMarkerScan scan;
+    if (scan.feed(head))
+        return true;
+    constexpr std::size_t chunkSize = 1 << 20;
+    for (std::uint64_t offset = head.size(); offset < file.size(); offset += chunkSize) {
+        if (scan.feed(file.read(offset, chunkSize)))
+            return true;
+    }
+    return false;
+}
+
 bool hasMediaSignature(std::string_view data)
 {
     for (const auto prefix : mediaPrefixes) {
@@ -128,11 +189,8 @@ FileInfo inspectRead(const std::filesystem::path& file, const FileReader& reader
     if (ext == "svg" && decoded) {
         const std::string text = asciiLower(head);
         if (text.find("<svg") != std::string::npos) {
-            for (const auto marker : svgUnsafeMarkers) {
-                if (text.find(marker) != std::string::npos)
-                    throw ConversionFailure::message(
-                        "Use a self-contained SVG without scripts or external references.");
-            }
+            if (svgReachesOutside(reader, head))
+                throw ConversionFailure::message("Use a self-contained SVG without scripts or external references.");
             return FileInfo{file, "image", "SVG · vector image"};
         }
     }

@@ -191,6 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image xlink:HREF=\"x.png\"/></svg>");
                       },
                       "", "", svgText},
+        InspectionRow{"SvgWithLinkAfterATabAndALineEnd",
+                      [](const TempFolder& f) {
+                          return file(f, "[tab] link?.svg",
+                                      "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image xlink:href\t\n"
+                                      "= \"/etc/passwd\"/></svg>");
+                      },
+                      "", "", svgText},
+        InspectionRow{"SvgWithLinkPastTheFirstTwoMegabytes",
+                      [](const TempFolder& f) {
+                          // A comment pads the file so that the link lies beyond the first read.
+                          std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!--";
+                          text.append(3u << 20, ' ');
+                          text += "--><use HREF=\"#a\"/></svg>";
+                          return file(f, "padded.svg", text);
+                      },
+                      "", "", svgText},
+        InspectionRow{"SvgThatOnlySaysHref",
+                      [](const TempFolder& f) {
+                          return file(f, "words.svg", "<svg><text>href and xlink:href are words here</text></svg>");
+                      },
+                      "image", "SVG · vector image", ""},
         InspectionRow{"SvgWithScript",
                       [](const TempFolder& f) { return file(f, "s.svg", "<svg><script>alert(1)</script></svg>"); }, "",
                       "", svgText},
