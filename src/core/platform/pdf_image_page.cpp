@@ -275,32 +275,8 @@ PdfPage PdfPage::fromEncodedImage(std::span<const std::uint8_t> bytes)
         guarded(ctx, [&](fz_context* c) { imageObject.reset(pdf_add_image(c, state.doc(), picture.get())); });
     picture.reset();
 
-    auto resources = mupdf::empty<pdf_obj>(ctx);
-    guarded(ctx, [&](fz_context* c) { resources.reset(pdf_new_dict(c, state.doc(), 1)); });
-    guarded(ctx, [&](fz_context* c) {
-        pdf_obj* xobjects = pdf_dict_put_dict(c, resources.get(), PDF_NAME(XObject), 1);
-        pdf_dict_puts(c, xobjects, "Im0", imageObject.get());
-    });
-    const fz_matrix m = placement(orientation, width, height);
-    char drawing[160];
-    const int length =
-        std::snprintf(drawing, sizeof drawing, "q %g %g %g %g %g %g cm /Im0 Do Q\n", m.a, m.b, m.c, m.d, m.e, m.f);
-    auto contents = mupdf::empty<fz_buffer>(ctx);
-    guarded(ctx, [&](fz_context* c) {
-        contents.reset(fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(drawing),
-                                                      static_cast<std::size_t>(length)));
-    });
-    auto pageObject = mupdf::empty<pdf_obj>(ctx);
-    guarded(ctx, [&](fz_context* c) {
-        const fz_rect box = fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height));
-        pageObject.reset(pdf_add_page(c, state.doc(), box, 0, resources.get(), contents.get()));
-    });
-    guarded(ctx, [&](fz_context* c) { pdf_insert_page(c, state.doc(), -1, pageObject.get()); });
-
-    auto pageState = std::make_shared<PdfPageState>();
-    pageState->owner = document.state_;
-    pageState->object = std::move(pageObject);
-    return PdfPage(std::move(pageState));
+    return PdfPage(detail::appendImagePage(document.state_, imageObject.get(), width, height,
+                                           placement(orientation, width, height)));
 }
 
 } // namespace sorvane

@@ -309,6 +309,37 @@ PdfTextLayer PdfPage::textLayer() const
     return collectText(stext.get(), mediaBox);
 }
 
+std::shared_ptr<PdfPageState> detail::appendImagePage(const std::shared_ptr<PdfDocumentState>& document, pdf_obj* image,
+                                                      double width, double height, fz_matrix placement)
+{
+    fz_context* ctx = document->ctx();
+    auto resources = mupdf::empty<pdf_obj>(ctx);
+    guarded(ctx, [&](fz_context* c) { resources.reset(pdf_new_dict(c, document->doc(), 1)); });
+    guarded(ctx, [&](fz_context* c) {
+        pdf_obj* xobjects = pdf_dict_put_dict(c, resources.get(), PDF_NAME(XObject), 1);
+        pdf_dict_puts(c, xobjects, "Im0", image);
+    });
+    char drawing[160];
+    const int length = std::snprintf(drawing, sizeof drawing, "q %g %g %g %g %g %g cm /Im0 Do Q\n", placement.a,
+                                     placement.b, placement.c, placement.d, placement.e, placement.f);
+    auto contents = mupdf::empty<fz_buffer>(ctx);
+    guarded(ctx, [&](fz_context* c) {
+        contents.reset(fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(drawing),
+                                                      static_cast<std::size_t>(length)));
+    });
+    auto pageObject = mupdf::empty<pdf_obj>(ctx);
+    guarded(ctx, [&](fz_context* c) {
+        const fz_rect box = fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+        pageObject.reset(pdf_add_page(c, document->doc(), box, 0, resources.get(), contents.get()));
+    });
+    guarded(ctx, [&](fz_context* c) { pdf_insert_page(c, document->doc(), -1, pageObject.get()); });
+
+    auto pageState = std::make_shared<PdfPageState>();
+    pageState->owner = document;
+    pageState->object = std::move(pageObject);
+    return pageState;
+}
+
 PdfPage PdfPage::fromImage(const Bitmap& image)
 {
     PdfDocument document = PdfDocument::create();
@@ -352,30 +383,9 @@ PdfPage PdfPage::fromImage(const Bitmap& image)
     color.reset();
     mask.reset();
 
-    auto resources = mupdf::empty<pdf_obj>(ctx);
-    guarded(ctx, [&](fz_context* c) { resources.reset(pdf_new_dict(c, state.doc(), 1)); });
-    guarded(ctx, [&](fz_context* c) {
-        pdf_obj* xobjects = pdf_dict_put_dict(c, resources.get(), PDF_NAME(XObject), 1);
-        pdf_dict_puts(c, xobjects, "Im0", imageObject.get());
-    });
-    char drawing[96];
-    const int length = std::snprintf(drawing, sizeof drawing, "q %d 0 0 %d 0 0 cm /Im0 Do Q\n", width, height);
-    auto contents = mupdf::empty<fz_buffer>(ctx);
-    guarded(ctx, [&](fz_context* c) {
-        contents.reset(fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(drawing),
-                                                      static_cast<std::size_t>(length)));
-    });
-    auto pageObject = mupdf::empty<pdf_obj>(ctx);
-    guarded(ctx, [&](fz_context* c) {
-        const fz_rect box = fz_make_rect(0, 0, static_cast<float>(width), static_cast<float>(height));
-        pageObject.reset(pdf_add_page(c, state.doc(), box, 0, resources.get(), contents.get()));
-    });
-    guarded(ctx, [&](fz_context* c) { pdf_insert_page(c, state.doc(), -1, pageObject.get()); });
-
-    auto pageState = std::make_shared<PdfPageState>();
-    pageState->owner = document.state_;
-    pageState->object = std::move(pageObject);
-    return PdfPage(std::move(pageState));
+    return PdfPage(
+        detail::appendImagePage(document.state_, imageObject.get(), width, height,
+                                fz_make_matrix(static_cast<float>(width), 0, 0, static_cast<float>(height), 0, 0)));
 }
 
 } // namespace sorvane

@@ -67,6 +67,11 @@ WholePageScan findWholePageScan(fz_context* ctx, pdf_page* page, fz_matrix ctm, 
 std::optional<Bitmap> decodeWholePageScan(fz_context* ctx, const WholePageScan& scan);
 std::vector<std::uint8_t> wholePageScanBytes(fz_context* ctx, const WholePageScan& scan);
 
+// Adds a width x height point page to the end of `document` that draws `image`, an image object of
+// that document named /Im0 in the page's resources, under `placement`; returns the new page.
+std::shared_ptr<PdfPageState> appendImagePage(const std::shared_ptr<PdfDocumentState>& document, pdf_obj* image,
+                                              double width, double height, fz_matrix placement);
+
 // A rotation in degrees brought into 0, 90, 180, 270 (nearest quarter turn).
 int normaliseRotation(int degrees) noexcept;
 
