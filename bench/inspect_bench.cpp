@@ -6,6 +6,7 @@
 // The fixtures are generated with mutool, vips, ffmpeg and pandoc into a temporary folder that is
 // removed afterwards.
 
+#include "bench_support.h"
 #include "core/files/file_inspector.h"
 
 #include <algorithm>
@@ -18,36 +19,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-void run(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(argv[0] + " failed");
-}
+using sorvane::bench::runQuietly;
 
 void write(const fs::path& path, const std::string& text)
 {
@@ -61,15 +37,16 @@ std::vector<fs::path> originals(const fs::path& dir)
     std::vector<std::string> pdf{"mutool", "create", "-o", (dir / "doc.pdf").string()};
     for (int i = 0; i < 20; ++i)
         pdf.push_back((dir / "page.txt").string());
-    run(pdf);
-    run({"vips", "black", (dir / "photo.jpg").string(), "4032", "3024"});
-    run({"vips", "black", (dir / "shot.png").string(), "1920", "1080"});
-    run({"vips", "black", (dir / "image.webp").string(), "1200", "800"});
-    run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-pix_fmt", "yuv420p",
-         (dir / "clip.mp4").string()});
-    run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", (dir / "tone.mp3").string()});
+    runQuietly(pdf);
+    runQuietly({"vips", "black", (dir / "photo.jpg").string(), "4032", "3024"});
+    runQuietly({"vips", "black", (dir / "shot.png").string(), "1920", "1080"});
+    runQuietly({"vips", "black", (dir / "image.webp").string(), "1200", "800"});
+    runQuietly({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2", "-pix_fmt",
+                "yuv420p", (dir / "clip.mp4").string()});
+    runQuietly(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", (dir / "tone.mp3").string()});
     write(dir / "notes.md", "# Notes\n\nSome text for the document sample.\n");
-    run({"pandoc", (dir / "notes.md").string(), "-o", (dir / "letter.docx").string()});
+    runQuietly({"pandoc", (dir / "notes.md").string(), "-o", (dir / "letter.docx").string()});
     write(dir / "table.csv", "name,value\nAlpha,1\nBeta,2\n");
     write(dir / "subs.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
     return {dir / "doc.pdf",  dir / "photo.jpg", dir / "shot.png",    dir / "image.webp", dir / "clip.mp4",
@@ -81,12 +58,9 @@ std::vector<fs::path> originals(const fs::path& dir)
 int main(int argc, char** argv)
 {
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string pattern = (fs::temp_directory_path() / "sorvane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const fs::path dir = pattern;
-    int status = 0;
     try {
+        const sorvane::bench::ScratchFolder scratch;
+        const fs::path& dir = scratch.path();
         const auto sources = originals(dir);
         std::vector<fs::path> selection;
         for (int i = 0; i < 100; ++i) {
@@ -111,9 +85,7 @@ int main(int argc, char** argv)
                     seconds[seconds.size() / 2], seconds.front(), passes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_inspect: %s\n", e.what());
-        status = 1;
+        return 1;
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return status;
+    return 0;
 }

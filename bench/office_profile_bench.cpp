@@ -7,6 +7,7 @@
 // The documents are made by pandoc from generated Markdown in a temporary folder that is removed
 // afterwards; every pass starts with a fresh workspace.
 
+#include "bench_support.h"
 #include "core/base/cancellation_token.h"
 #include "core/universal/document_operations.h"
 
@@ -16,8 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,10 +49,8 @@ int main(int argc, char** argv)
 {
     const int documents = argc > 1 ? std::atoi(argv[1]) : 2;
     const int passes = argc > 2 ? std::atoi(argv[2]) : 3;
-    char pattern[] = "/tmp/sorvane-office-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-        return 2;
-    const fs::path folder = pattern;
+    const sorvane::bench::ScratchFolder scratch("sorvane-office-bench");
+    const fs::path& folder = scratch.path();
     std::vector<fs::path> inputs;
     for (int i = 0; i < documents; ++i)
         inputs.push_back(makeDocument(folder, i + 1));
@@ -73,6 +70,5 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
-    fs::remove_all(folder);
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 //   bench_sandbox [runs]
 
+#include "bench_support.h"
 #include "core/base/cancellation_token.h"
 #include "core/tools/local_toolchain.h"
 #include "core/universal/job_engine.h"
@@ -22,38 +23,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-// Starts a program with its output discarded and waits for it, as a caller without a sandbox would.
-void runDirectly(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(argv[0] + " failed");
-}
+// Starting a program with its output discarded and waiting for it is what a caller without a
+// sandbox does.
+using sorvane::bench::runQuietly;
 
 struct Figures {
     double median = 0;
@@ -122,12 +98,9 @@ int main(int argc, char** argv)
 {
     using sorvane::LocalToolchain;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    char pattern[] = "/tmp/sorvane-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path dir = pattern;
-    int status = 0;
     try {
+        const sorvane::bench::ScratchFolder scratch;
+        const fs::path& dir = scratch.path();
         sorvane::CancellationToken token;
         const auto truePath = LocalToolchain::find("true");
         const auto bwrap = LocalToolchain::find("bwrap");
@@ -135,14 +108,14 @@ int main(int argc, char** argv)
             throw std::runtime_error("true and bwrap must be installed");
 
         const auto trivial =
-            measure(runs, {[&] { runDirectly({truePath->string()}); },
+            measure(runs, {[&] { runQuietly({truePath->string()}); },
                            [&] {
-                               runDirectly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()});
+                               runQuietly({bwrap->string(), "--ro-bind", "/", "/", truePath->string()});
                            },
                            [&] {
-                               runDirectly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                                            "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session",
-                                            "--cap-drop", "ALL", truePath->string()});
+                               runQuietly({bwrap->string(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                           "--unshare-net", "--unshare-pid", "--die-with-parent", "--new-session",
+                                           "--cap-drop", "ALL", truePath->string()});
                            },
                            [&] { LocalToolchain::run({.tool = "true", .workingFolder = dir, .timeout = 30}, token); }});
         const Figures& direct = trivial[0];
@@ -177,7 +150,7 @@ int main(int argc, char** argv)
         std::vector<std::string> directArguments{ffmpeg->string()};
         directArguments.insert(directArguments.end(), arguments.begin(), arguments.end());
         const auto conversion = measure(
-            runs, {[&] { runDirectly(directArguments); },
+            runs, {[&] { runQuietly(directArguments); },
                    [&] {
                        LocalToolchain::run(
                            {.tool = "ffmpeg", .arguments = arguments, .workingFolder = dir, .timeout = 600}, token);
@@ -214,9 +187,7 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sandbox: %s\n", e.what());
-        status = 1;
+        return 1;
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return status;
+    return 0;
 }

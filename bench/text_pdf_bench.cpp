@@ -6,6 +6,7 @@
 // Two texts: prose (words and line breaks) and one unbroken run of letters, which wraps between
 // characters. The PDFs go to a temporary folder that is removed afterwards.
 
+#include "bench_support.h"
 #include "core/base/cancellation_token.h"
 #include "core/formats/text_pdf.h"
 
@@ -16,8 +17,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,12 +53,9 @@ double medianSeconds(const std::string& text, const fs::path& pdf, int passes)
 int main(int argc, char** argv)
 {
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "sorvane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const fs::path dir = pattern;
-    int status = 0;
     try {
+        const sorvane::bench::ScratchFolder scratch;
+        const fs::path& dir = scratch.path();
         // About 3,400 bytes of this prose and 3,900 letters of the run fill one page.
         struct Case {
             const char* name;
@@ -77,9 +73,7 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_text_pdf: %s\n", e.what());
-        status = 1;
+        return 1;
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return status;
+    return 0;
 }
