@@ -13,6 +13,7 @@
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -54,7 +55,11 @@ struct Decompression {
     std::FILE* file;
 };
 
-bool readHeader(Decompression& d, const PhotoInput& input, bool keepMarkers)
+// Which marker segments a header read keeps: always the Exif one, for its orientation, and for a
+// decoding the ICC profile's too (maybe in parts), for colour.
+enum class Markers { exif, exifAndProfile };
+
+bool readHeader(Decompression& d, const PhotoInput& input, Markers markers)
 {
     if (setjmp(d.errors.jump) != 0)
         return false;
@@ -63,10 +68,9 @@ bool readHeader(Decompression& d, const PhotoInput& input, bool keepMarkers)
         jpeg_stdio_src(&d.info, d.file);
     else
         jpeg_mem_src(&d.info, input.bytes.data(), static_cast<unsigned long>(input.bytes.size()));
-    if (keepMarkers) {
-        jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff); // Exif, with the orientation
-        jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff); // the ICC profile, maybe in parts
-    }
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
+    if (markers == Markers::exifAndProfile)
+        jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);
     return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -112,7 +116,8 @@ int readBatch(Decompression& d, JSAMPROW* rows, JDIMENSION count)
 
 class Decoder {
 public:
-    explicit Decoder(const PhotoInput& input) : input_(input)
+    // `whole`: the whole file will be read, not only its header.
+    Decoder(const PhotoInput& input, bool whole) : input_(input)
     {
         d_.info.err = jpeg_std_error(&d_.errors.library);
         d_.errors.library.error_exit = failed;
@@ -121,8 +126,10 @@ public:
             d_.file = std::fopen(input.path.c_str(), "rb");
             if (d_.file == nullptr)
                 throw std::runtime_error("The photo could not be opened.");
-            // libjpeg asks for 4 KB at a time; one read of 1 MB serves 256 of those asks.
-            std::setvbuf(d_.file, nullptr, _IOFBF, 1 << 20);
+            // libjpeg asks for 4 KB at a time; one read of 1 MB serves 256 of those asks. A
+            // header needs no more than a few of them.
+            if (whole)
+                std::setvbuf(d_.file, nullptr, _IOFBF, 1 << 20);
         }
     }
     Decoder(const Decoder&) = delete;
@@ -134,7 +141,7 @@ public:
             std::fclose(d_.file);
     }
 
-    bool readHeader(bool keepMarkers) { return sorvane::readHeader(d_, input_, keepMarkers); }
+    bool readHeader(Markers markers) { return sorvane::readHeader(d_, input_, markers); }
     [[noreturn]] void fail() const
     {
         throw std::runtime_error(std::string("JPEG decoding failed: ") + d_.errors.message);
@@ -384,9 +391,10 @@ Bitmap reduceColumns(const Bitmap& image, int width)
 // Decodes the rest of the photo and reduces it to width x height (converting each finished row to
 // sRGB when `colour` converts) as its rows come. Only the rows the filter still needs are kept, in
 // a ring. The reduction runs on a second thread while this one decodes, so a photo keeps two
-// processors busy: each output row is reduced down, then across, as soon as its rows are in.
-// False when libjpeg failed.
-bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
+// processors busy: each output row is reduced down, then across, as soon as its rows are in, and
+// handed to `sink` there when there is one. False when libjpeg failed; a failure of the sink is
+// thrown here once both threads have stopped.
+bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour, const PhotoRowSink* sink)
 {
     const int inWidth = static_cast<int>(d.info.output_width);
     const int inHeight = static_cast<int>(d.info.output_height);
@@ -409,8 +417,9 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
     int decoded = 0;  // rows in the ring, counted from the top
     int released = 0; // rows above this one are no longer needed
     bool failed = false;
+    std::exception_ptr sinkFailure;
 
-    const auto reduce = [&] {
+    const auto reduceRows = [&] {
         for (int y = 0; y < out.height(); ++y) {
             const int first = down.first[static_cast<std::size_t>(y)];
             {
@@ -428,9 +437,24 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
                 reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
             if (colour.converts())
                 colour.apply(target, static_cast<std::size_t>(out.width()));
+            if (sink != nullptr)
+                (*sink)(out, y);
             {
                 const std::lock_guard lock(mutex);
                 released = y + 1 < out.height() ? down.first[static_cast<std::size_t>(y) + 1] : inHeight;
+            }
+            changed.notify_all();
+        }
+    };
+    const auto reduce = [&] {
+        try {
+            reduceRows();
+        } catch (...) {
+            // The sink failed (or memory ran out): the decoder stops at its next batch.
+            {
+                const std::lock_guard lock(mutex);
+                sinkFailure = std::current_exception();
+                failed = true;
             }
             changed.notify_all();
         }
@@ -442,7 +466,9 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
         {
             // The rows this batch goes into must have been released.
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return decoded + count - released <= ringRows; });
+            changed.wait(lock, [&] { return failed || decoded + count - released <= ringRows; });
+            if (failed)
+                break;
         }
         JSAMPROW batchRows[batch];
         for (int i = 0; i < count; ++i)
@@ -462,6 +488,8 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
         }
     }
     reducer.join();
+    if (sinkFailure)
+        std::rethrow_exception(sinkFailure);
     return ok;
 }
 
@@ -570,22 +598,48 @@ std::optional<PhotoHeader> readPhotoHeader(const PhotoInput& input)
     if (!startsLikeJpeg(input))
         return std::nullopt;
     try {
-        Decoder decoder(input);
-        if (!decoder.readHeader(false))
+        Decoder decoder(input, false);
+        if (!decoder.readHeader(Markers::exif))
             return std::nullopt;
         const jpeg_decompress_struct& info = decoder.info();
-        return PhotoHeader{static_cast<int>(info.image_width), static_cast<int>(info.image_height), isDecodable(info)};
+        return PhotoHeader{static_cast<int>(info.image_width), static_cast<int>(info.image_height), isDecodable(info),
+                           orientationOf(info), info.jpeg_color_space == JCS_GRAYSCALE};
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
 }
 
+ScaledSize uprightSize(const PhotoHeader& header, int maxDimension)
+{
+    const ScaledSize size = boundedSize(header.width, header.height, maxDimension);
+    return header.orientation >= 5 && header.orientation <= 8 ? ScaledSize{size.height, size.width} : size;
+}
+
+namespace {
+
+// Hands every row of a finished image to the sink, when there is one.
+Bitmap handOver(Bitmap image, const PhotoRowSink* sink)
+{
+    if (sink != nullptr) {
+        for (int y = 0; y < image.height(); ++y)
+            (*sink)(image, y);
+    }
+    return image;
+}
+
+} // namespace
+
 Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
+{
+    return decodePhoto(input, maxDimension, PhotoRowSink());
+}
+
+Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink& rows)
 {
     if (maxDimension < 1)
         throw std::invalid_argument("image decode bound below 1 pixel");
-    Decoder decoder(input);
-    if (!decoder.readHeader(true))
+    Decoder decoder(input, true);
+    if (!decoder.readHeader(Markers::exifAndProfile))
         decoder.fail();
     jpeg_decompress_struct& info = decoder.info();
     if (!isDecodable(info))
@@ -623,11 +677,16 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
         decoder.fail();
     const int bands = static_cast<int>(info.output_components);
     const SrgbConversion colour(profile);
+    const PhotoRowSink* sink = rows ? &rows : nullptr;
     if (static_cast<int>(info.output_height) != target.height) {
         Bitmap reduced(target.width, target.height, bands);
-        if (!decodeReduced(decoder.decompression(), reduced, colour))
+        // A row is final as soon as it is reduced only in a photo that stays as it is stored.
+        const bool upright = orientation == 1;
+        if (!decodeReduced(decoder.decompression(), reduced, colour, upright ? sink : nullptr))
             decoder.fail();
-        return orientImage(std::move(reduced), orientation);
+        if (upright)
+            return reduced;
+        return handOver(orientImage(std::move(reduced), orientation), sink);
     }
     Bitmap image = [&] {
         Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height), bands);
@@ -637,7 +696,7 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
     }();
     if (colour.converts())
         colour.apply(image.data(), static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-    return orientImage(std::move(image), orientation);
+    return handOver(orientImage(std::move(image), orientation), sink);
 }
 
 } // namespace sorvane
