@@ -388,13 +388,14 @@ Bitmap reduceColumns(const Bitmap& image, int width)
     return out;
 }
 
-// Decodes the rest of the photo and reduces it to width x height (converting each finished row to
-// sRGB when `colour` converts) as its rows come. Only the rows the filter still needs are kept, in
+// Decodes the rest of the photo and reduces it to width x height (converting each finished row
+// from the embedded `profile` to sRGB) as its rows come. Only the rows the filter still needs are kept, in
 // a ring. The reduction runs on a second thread while this one decodes, so a photo keeps two
 // processors busy: each output row is reduced down, then across, as soon as its rows are in, and
-// handed to `sink` there when there is one. False when libjpeg failed; a failure of the sink is
-// thrown here once both threads have stopped.
-bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour, const PhotoRowSink* sink)
+// handed to `sink` there when there is one. The colour conversion is made there too, while the
+// first rows decode. False when libjpeg failed; a failure of the sink is thrown here once both
+// threads have stopped.
+bool decodeReduced(Decompression& d, Bitmap& out, std::span<const std::uint8_t> profile, const PhotoRowSink* sink)
 {
     const int inWidth = static_cast<int>(d.info.output_width);
     const int inHeight = static_cast<int>(d.info.output_height);
@@ -420,6 +421,7 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour, 
     std::exception_ptr sinkFailure;
 
     const auto reduceRows = [&] {
+        const SrgbConversion colour(profile);
         for (int y = 0; y < out.height(); ++y) {
             const int first = down.first[static_cast<std::size_t>(y)];
             {
@@ -676,13 +678,12 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink
     if (!startDecoding(decoder.decompression()))
         decoder.fail();
     const int bands = static_cast<int>(info.output_components);
-    const SrgbConversion colour(profile);
     const PhotoRowSink* sink = rows ? &rows : nullptr;
     if (static_cast<int>(info.output_height) != target.height) {
         Bitmap reduced(target.width, target.height, bands);
         // A row is final as soon as it is reduced only in a photo that stays as it is stored.
         const bool upright = orientation == 1;
-        if (!decodeReduced(decoder.decompression(), reduced, colour, upright ? sink : nullptr))
+        if (!decodeReduced(decoder.decompression(), reduced, profile, upright ? sink : nullptr))
             decoder.fail();
         if (upright)
             return reduced;
@@ -694,6 +695,7 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink
             decoder.fail();
         return decoded.width() == target.width ? std::move(decoded) : reduceColumns(decoded, target.width);
     }();
+    const SrgbConversion colour(profile);
     if (colour.converts())
         colour.apply(image.data(), static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
     return handOver(orientImage(std::move(image), orientation), sink);
