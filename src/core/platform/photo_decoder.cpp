@@ -90,22 +90,6 @@ bool startDecoding(Decompression& d)
     return jpeg_start_decompress(&d.info) == TRUE;
 }
 
-bool readRows(Decompression& d, std::uint8_t* pixels, std::size_t stride)
-{
-    if (setjmp(d.errors.jump) != 0)
-        return false;
-    constexpr JDIMENSION batch = 8;
-    JSAMPROW rows[batch];
-    while (d.info.output_scanline < d.info.output_height) {
-        const JDIMENSION first = d.info.output_scanline;
-        const JDIMENSION count = std::min(batch, d.info.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + (first + i) * stride;
-        jpeg_read_scanlines(&d.info, rows, count);
-    }
-    return true;
-}
-
 // Reads up to `count` rows into `rows`: how many were read, or -1 when libjpeg failed.
 int readBatch(Decompression& d, JSAMPROW* rows, JDIMENSION count)
 {
@@ -378,18 +362,9 @@ void reduceRowTo(const std::uint8_t* row, int rowWidth, int bands, const Taps& t
     }
 }
 
-Bitmap reduceColumns(const Bitmap& image, int width)
-{
-    const Taps taps = lanczosTaps(image.width(), width);
-    Bitmap out(width, image.height(), image.bands());
-    for (int y = 0; y < image.height(); ++y)
-        reduceRowTo(image.data() + static_cast<std::size_t>(y) * image.stride(), image.width(), image.bands(), taps,
-                    width, out.data() + static_cast<std::size_t>(y) * out.stride());
-    return out;
-}
-
 // Decodes the rest of the photo and reduces it to width x height (converting each finished row
-// from the embedded `profile` to sRGB) as its rows come. Only the rows the filter still needs are kept, in
+// from the embedded `profile` to sRGB) as its rows come; a side the decoder already scaled to its
+// length is taken as it is. Only the rows the filter still needs are kept, in
 // a ring. The reduction runs on a second thread while this one decodes, so a photo keeps two
 // processors busy: each output row is reduced down, then across, as soon as its rows are in, and
 // handed to `sink` there when there is one. The colour conversion is made there too, while the
@@ -400,7 +375,9 @@ bool decodeReduced(Decompression& d, Bitmap& out, std::span<const std::uint8_t> 
     const int inWidth = static_cast<int>(d.info.output_width);
     const int inHeight = static_cast<int>(d.info.output_height);
     const int bands = out.bands();
-    const Taps down = lanczosTaps(inHeight, out.height());
+    // A photo that keeps the decoder's height takes each row as it is: one tap of weight 1.
+    const bool vertical = out.height() != inHeight;
+    const Taps down = vertical ? lanczosTaps(inHeight, out.height()) : Taps{{}, {}, 1};
     const bool across = out.width() != inWidth;
     const Taps acrossTaps = across ? lanczosTaps(inWidth, out.width()) : Taps{};
     constexpr int batch = 8;
@@ -408,8 +385,8 @@ bool decodeReduced(Decompression& d, Bitmap& out, std::span<const std::uint8_t> 
     const int ringRows = down.width + 4 * batch;
     const std::size_t length = static_cast<std::size_t>(inWidth) * static_cast<std::size_t>(bands);
     std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * length);
-    std::vector<float> sum(length);
-    std::vector<std::uint8_t> reducedRow(across ? length : 0);
+    std::vector<float> sum(vertical ? length : 0);
+    std::vector<std::uint8_t> reducedRow(vertical && across ? length : 0);
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.width));
     const auto slot = [&](int row) { return ring.data() + static_cast<std::size_t>(row % ringRows) * length; };
 
@@ -423,27 +400,35 @@ bool decodeReduced(Decompression& d, Bitmap& out, std::span<const std::uint8_t> 
     const auto reduceRows = [&] {
         const SrgbConversion colour(profile);
         for (int y = 0; y < out.height(); ++y) {
-            const int first = down.first[static_cast<std::size_t>(y)];
+            const int first = vertical ? down.first[static_cast<std::size_t>(y)] : y;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return failed || decoded >= first + down.width; });
                 if (failed)
                     return;
             }
-            for (std::size_t k = 0; k < rows.size(); ++k)
-                rows[k] = slot(first + static_cast<int>(k));
             std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
-            sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width, length,
-                    sum.data(), across ? reducedRow.data() : target);
+            const std::uint8_t* row = slot(first);
+            if (vertical) {
+                for (std::size_t k = 0; k < rows.size(); ++k)
+                    rows[k] = slot(first + static_cast<int>(k));
+                sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width,
+                        length, sum.data(), across ? reducedRow.data() : target);
+                row = reducedRow.data();
+            }
             if (across)
-                reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
+                reduceRowTo(row, inWidth, bands, acrossTaps, out.width(), target);
+            else if (!vertical)
+                std::memcpy(target, row, length);
             if (colour.converts())
                 colour.apply(target, static_cast<std::size_t>(out.width()));
             if (sink != nullptr)
                 (*sink)(out, y);
             {
                 const std::lock_guard lock(mutex);
-                released = y + 1 < out.height() ? down.first[static_cast<std::size_t>(y) + 1] : inHeight;
+                released = y + 1 == out.height() ? inHeight
+                           : vertical            ? down.first[static_cast<std::size_t>(y) + 1]
+                                                 : y + 1;
             }
             changed.notify_all();
         }
@@ -679,26 +664,14 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink
         decoder.fail();
     const int bands = static_cast<int>(info.output_components);
     const PhotoRowSink* sink = rows ? &rows : nullptr;
-    if (static_cast<int>(info.output_height) != target.height) {
-        Bitmap reduced(target.width, target.height, bands);
-        // A row is final as soon as it is reduced only in a photo that stays as it is stored.
-        const bool upright = orientation == 1;
-        if (!decodeReduced(decoder.decompression(), reduced, profile, upright ? sink : nullptr))
-            decoder.fail();
-        if (upright)
-            return reduced;
-        return handOver(orientImage(std::move(reduced), orientation), sink);
-    }
-    Bitmap image = [&] {
-        Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height), bands);
-        if (!readRows(decoder.decompression(), decoded.data(), decoded.stride()))
-            decoder.fail();
-        return decoded.width() == target.width ? std::move(decoded) : reduceColumns(decoded, target.width);
-    }();
-    const SrgbConversion colour(profile);
-    if (colour.converts())
-        colour.apply(image.data(), static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-    return handOver(orientImage(std::move(image), orientation), sink);
+    Bitmap reduced(target.width, target.height, bands);
+    // A row is final as soon as it is reduced only in a photo that stays as it is stored.
+    const bool upright = orientation == 1;
+    if (!decodeReduced(decoder.decompression(), reduced, profile, upright ? sink : nullptr))
+        decoder.fail();
+    if (upright)
+        return reduced;
+    return handOver(orientImage(std::move(reduced), orientation), sink);
 }
 
 } // namespace sorvane
