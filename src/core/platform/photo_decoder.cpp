@@ -1,7 +1,6 @@
 // JPEG photos decoded, scaled, turned upright and converted to sRGB without the image library
-// (see photo_decoder.h). libjpeg reports errors by calling a function that must not return; it
-// jumps back into the small functions below that hold only plain data, so no C++ object is
-// skipped.
+// (see photo_decoder.h). libjpeg's failures jump back into the small functions below that hold
+// only plain data (jpeg_errors.h).
 
 #include "core/platform/photo_decoder.h"
 
@@ -23,6 +22,8 @@
 
 #include <jpeglib.h>
 #include <lcms2.h>
+// After jpeglib.h, which it needs.
+#include "core/platform/jpeg_errors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,27 +32,10 @@
 namespace sorvane {
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr library; // first: libjpeg hands back a pointer to it
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void failed(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-// Warnings (a file cut short, a damaged marker) are not failures: the decoder goes on, as the
-// image library does with its default settings.
-void silent(j_common_ptr) {}
-
 // One decompression; plain data, destroyed by the Decoder that owns it.
 struct Decompression {
     jpeg_decompress_struct info;
-    ErrorManager errors;
+    jpeg::Errors errors;
     std::FILE* file;
 };
 
@@ -103,9 +87,9 @@ public:
     // `whole`: the whole file will be read, not only its header.
     Decoder(const PhotoInput& input, bool whole) : input_(input)
     {
-        d_.info.err = jpeg_std_error(&d_.errors.library);
-        d_.errors.library.error_exit = failed;
-        d_.errors.library.output_message = silent;
+        // Warnings (a file cut short, a damaged marker) are not failures: the decoder goes on, as
+        // the image library does with its default settings.
+        d_.info.err = jpeg::useErrors(d_.errors);
         if (input.bytes.empty()) {
             d_.file = std::fopen(input.path.c_str(), "rb");
             if (d_.file == nullptr)
