@@ -1,8 +1,9 @@
 // image.h for callers: each function forwards to the image module, which is opened on first use
 // (platform_module.h), so that libvips is loaded only by work that reads or writes images. JPEG
 // photos of grey, YCbCr or RGB are opened here, and decoded for encoding here (photo_decoder.h)
-// when the result has at most 16 MP; PNG or JPEG bytes written by our own writers are counted by
-// their own checks: resizing or converting a photo does not start libvips at all.
+// when the result has at most 16 MP, as they are encoded: a PNG's rows are compressed while the
+// photo still decodes. PNG or JPEG bytes written by our own writers are counted by their own
+// checks: resizing or converting a photo does not start libvips at all.
 
 #include "core/platform/image_module.h"
 #include "core/platform/jpeg_encoder.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 namespace sorvane {
 
@@ -59,9 +62,31 @@ struct ImageSourceState {
     std::vector<std::uint8_t> bytes;
 };
 
+// A photo to decode here when it is encoded: where it comes from, its bound, and what it becomes.
+struct PlannedPhoto {
+    std::shared_ptr<const ImageSourceState> source;
+    int maxDimension;
+    ScaledSize size;
+    int bands;
+
+    // Throws PlatformError when the photo does not decode, memory running out included, as
+    // decodeForEncoding did when it decoded at once.
+    Bitmap decode(const PhotoRowSink& rows = {}) const
+    {
+        try {
+            return decodePhoto(source->input(), maxDimension, rows);
+        } catch (const std::runtime_error& e) {
+            throw PlatformError(e.what());
+        } catch (const std::bad_alloc&) {
+            throw PlatformError("Out of memory while decoding the photo.");
+        }
+    }
+};
+
 struct DecodedImageState {
     explicit DecodedImageState(ModuleDecodedImage* made) : image(made) {}
     explicit DecodedImageState(Bitmap decoded) : image(nullptr), pixels(std::move(decoded)) {}
+    explicit DecodedImageState(PlannedPhoto planned) : image(nullptr), photo(std::move(planned)) {}
     DecodedImageState(const DecodedImageState&) = delete;
     DecodedImageState& operator=(const DecodedImageState&) = delete;
     ~DecodedImageState()
@@ -70,7 +95,9 @@ struct DecodedImageState {
             module().closeDecoded(image);
     }
     ModuleDecodedImage* image;
-    // A photo decoded here: its pixels, ready for our own writers.
+    // A photo that is decoded here once it is encoded.
+    std::optional<PlannedPhoto> photo;
+    // Or pixels made here (such a photo flattened), ready for our own writers.
     std::optional<Bitmap> pixels;
 };
 
@@ -156,9 +183,9 @@ Bitmap ImageSource::decode(int maxDimension) const
 
 namespace {
 
-// The largest result decoded here. A photo decoded here is held whole, and our PNG writer keeps a
-// filtered copy and the compressed bytes beside it; the module streams its pixels into the
-// encoder instead, so a larger result (an 80 MP photo kept at full size) goes there.
+// The largest result decoded here. A photo decoded here is held whole, and our writers keep the
+// compressed bytes beside it; the module streams its pixels into the encoder instead, so a larger
+// result (an 80 MP photo kept at full size) goes there.
 constexpr double maxPhotoPixels = 16'000'000;
 
 bool decodesHere(const std::optional<PhotoHeader>& photo, int maxDimension)
@@ -174,14 +201,9 @@ bool decodesHere(const std::optional<PhotoHeader>& photo, int maxDimension)
 DecodedImage ImageSource::decodeForEncoding(int maxDimension) const
 {
     if (decodesHere(state_->photo, maxDimension)) {
-        Bitmap pixels = [&] {
-            try {
-                return decodePhoto(state_->input(), maxDimension);
-            } catch (const std::runtime_error& e) {
-                throw PlatformError(e.what());
-            }
-        }();
-        return DecodedImage(std::make_unique<detail::DecodedImageState>(std::move(pixels)));
+        const int bands = state_->photo->grey ? 1 : 3;
+        return DecodedImage(std::make_unique<detail::DecodedImageState>(
+            detail::PlannedPhoto{state_, maxDimension, uprightSize(*state_->photo, maxDimension), bands}));
     }
     detail::ModuleDecodedImage* image = detail::module().decodeForEncoding(state_->moduleSource(), maxDimension);
     return DecodedImage(std::unique_ptr<detail::DecodedImageState>(new detail::DecodedImageState(image)));
@@ -194,27 +216,42 @@ DecodedImage::~DecodedImage() = default;
 
 int DecodedImage::width() const
 {
+    if (state_->photo)
+        return state_->photo->size.width;
     return state_->pixels ? state_->pixels->width() : detail::module().width(*state_->image);
 }
 
 int DecodedImage::height() const
 {
+    if (state_->photo)
+        return state_->photo->size.height;
     return state_->pixels ? state_->pixels->height() : detail::module().height(*state_->image);
 }
 
 int DecodedImage::bands() const
 {
+    if (state_->photo)
+        return state_->photo->bands;
     return state_->pixels ? state_->pixels->bands() : detail::module().bands(*state_->image);
 }
 
 bool DecodedImage::hasAlpha() const
 {
+    if (state_->photo)
+        return false;
     return state_->pixels ? state_->pixels->hasAlpha() : detail::module().hasAlpha(*state_->image);
 }
 
 bool DecodedImage::decodes() const
 {
-    // A photo decoded here was decoded whole before it was handed out.
+    if (state_->photo) {
+        try {
+            state_->photo->decode();
+            return true;
+        } catch (const PlatformError&) {
+            return false;
+        }
+    }
     return state_->pixels || detail::module().decodes(*state_->image);
 }
 
@@ -233,8 +270,31 @@ std::vector<std::uint8_t> encodeImage(const Bitmap& image, ImageFormat format, d
     return detail::module().encodeBitmap(image, format, quality);
 }
 
+namespace {
+
+// The photo's PNG, its rows compressed on the decoder's second thread as they are reduced.
+std::vector<std::uint8_t> encodePhotoPng(const detail::PlannedPhoto& photo)
+{
+    std::optional<PngRowWriter> writer;
+    photo.decode([&writer](const Bitmap& image, int row) {
+        if (row == 0)
+            writer.emplace(image.width(), image.height(), image.bands());
+        writer->addRow(image, row);
+    });
+    if (!writer)
+        throw std::logic_error("photo decoded without rows");
+    return writer->finish();
+}
+
+} // namespace
+
 std::vector<std::uint8_t> encodeImage(const DecodedImage& image, ImageFormat format, double quality)
 {
+    if (image.state_->photo) {
+        if (format == ImageFormat::png)
+            return encodePhotoPng(*image.state_->photo);
+        return encodeImage(image.state_->photo->decode(), format, quality);
+    }
     if (image.state_->pixels)
         return encodeImage(*image.state_->pixels, format, quality);
     return detail::module().encodeDecoded(*image.state_->image, format, quality);
@@ -247,6 +307,9 @@ Bitmap flattenOntoWhite(const Bitmap& image)
 
 DecodedImage flattenOntoWhite(const DecodedImage& image)
 {
+    if (image.state_->photo)
+        return DecodedImage(
+            std::make_unique<detail::DecodedImageState>(flattenOntoWhite(image.state_->photo->decode())));
     if (image.state_->pixels)
         return DecodedImage(std::make_unique<detail::DecodedImageState>(flattenOntoWhite(*image.state_->pixels)));
     detail::ModuleDecodedImage* flat = detail::module().flattenDecoded(*image.state_->image);

@@ -1,8 +1,7 @@
 // JPEG writing straight on libjpeg-turbo: the bitmap's rows are handed to the compressor in
 // place (a grey page held as RGB is turned into one grey component by libjpeg's own colour
-// converter), and the compressed bytes grow in one vector. libjpeg reports errors by calling a
-// function that must not return; it jumps back to the one function below that holds only plain
-// data, so no C++ object is skipped.
+// converter), and the compressed bytes grow in one vector. libjpeg's failures jump back to the
+// functions below that hold only plain data (jpeg_errors.h).
 
 #include "core/platform/jpeg_encoder.h"
 
@@ -15,35 +14,12 @@
 #include <string>
 
 #include <jpeglib.h>
-// After jpeglib.h, which it needs.
+// After jpeglib.h, which they need.
+#include "core/platform/jpeg_errors.h"
 #include <jerror.h>
 
 namespace sorvane {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr library; // first: libjpeg hands back a pointer to it
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool outOfMemory;
-    bool warned;
-};
-
-[[noreturn]] void failed(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void silent(j_common_ptr) {}
-
-// Warnings (damaged data that libjpeg repairs its own way) are remembered, not printed.
-void noteWarning(j_common_ptr info, int level)
-{
-    if (level < 0)
-        reinterpret_cast<ErrorManager*>(info->err)->warned = true;
-}
 
 struct VectorDestination {
     jpeg_destination_mgr library; // first: libjpeg hands back a pointer to it
@@ -74,7 +50,7 @@ boolean growOutput(j_compress_ptr info)
     } catch (const std::bad_alloc&) {
     }
     if (!grown) {
-        reinterpret_cast<ErrorManager*>(info->err)->outOfMemory = true;
+        jpeg::errorsOf(reinterpret_cast<j_common_ptr>(info)).outOfMemory = true;
         info->err->msg_code = JERR_OUT_OF_MEMORY;
         (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
     }
@@ -91,7 +67,7 @@ void endOutput(j_compress_ptr info)
 
 // Compresses every row; false when libjpeg failed (the message is in `errors`). Only plain data
 // lives in this frame, so libjpeg's jump out of it skips no destructor.
-bool compress(jpeg_compress_struct& info, ErrorManager& errors, VectorDestination& destination, int width, int height,
+bool compress(jpeg_compress_struct& info, jpeg::Errors& errors, VectorDestination& destination, int width, int height,
               int bands, bool grey, int quality, JSAMPROW* rows)
 {
     if (setjmp(errors.jump) != 0)
@@ -115,7 +91,7 @@ bool compress(jpeg_compress_struct& info, ErrorManager& errors, VectorDestinatio
     return true;
 }
 
-bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::uint8_t* data, std::size_t size)
+bool readHeader(jpeg_decompress_struct& info, jpeg::Errors& errors, const std::uint8_t* data, std::size_t size)
 {
     if (setjmp(errors.jump) != 0)
         return false;
@@ -182,7 +158,7 @@ void requantise(jpeg_decompress_struct& source, jvirt_barray_ptr* coefficients, 
 // Copies the coefficients of `data` into `destination` at `quality`; false when the data is not
 // a clean 8-bit YCbCr or grey JPEG of width x height, or libjpeg failed or warned. Only plain
 // data lives in this frame, so libjpeg's jump out of it skips no destructor.
-bool transcode(jpeg_decompress_struct& source, jpeg_compress_struct& target, ErrorManager& errors,
+bool transcode(jpeg_decompress_struct& source, jpeg_compress_struct& target, jpeg::Errors& errors,
                VectorDestination& destination, const std::uint8_t* data, std::size_t size, int width, int height,
                int quality)
 {
@@ -238,11 +214,9 @@ std::vector<std::uint8_t> encodeJpeg(const Bitmap& image, int quality)
     // A text page compresses to about a twentieth of its samples; the vector doubles when needed.
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(64 * 1024, image.byteCount() / 16));
 
-    ErrorManager errors{};
+    jpeg::Errors errors{};
     jpeg_compress_struct info{};
-    info.err = jpeg_std_error(&errors.library);
-    errors.library.error_exit = failed;
-    errors.library.output_message = silent;
+    info.err = jpeg::useErrors(errors);
     VectorDestination destination{};
     destination.library.init_destination = startOutput;
     destination.library.empty_output_buffer = growOutput;
@@ -266,14 +240,12 @@ std::optional<std::vector<std::uint8_t>> requantiseJpeg(std::span<const std::uin
     if (jpeg.empty())
         return std::nullopt;
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(64 * 1024, jpeg.size() + jpeg.size() / 4));
-    ErrorManager errors{};
+    jpeg::Errors errors{};
     jpeg_decompress_struct source{};
     jpeg_compress_struct target{};
-    source.err = jpeg_std_error(&errors.library);
-    target.err = &errors.library;
-    errors.library.error_exit = failed;
-    errors.library.output_message = silent;
-    errors.library.emit_message = noteWarning;
+    source.err = jpeg::useErrors(errors);
+    target.err = source.err;
+    errors.library.emit_message = jpeg::noteWarning;
     VectorDestination destination{};
     destination.library.init_destination = startOutput;
     destination.library.empty_output_buffer = growOutput;
@@ -293,11 +265,9 @@ bool jpegHeaderReads(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return false;
-    ErrorManager errors{};
+    jpeg::Errors errors{};
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&errors.library);
-    errors.library.error_exit = failed;
-    errors.library.output_message = silent;
+    info.err = jpeg::useErrors(errors);
     const bool read = readHeader(info, errors, bytes.data(), bytes.size());
     jpeg_destroy_decompress(&info);
     return read;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include "core/platform/jpeg_errors.h"
 
 namespace sorvane::detail {
 namespace {
@@ -171,27 +173,9 @@ const fz_compressed_buffer* plainJpeg(fz_context* ctx, fz_image* image)
     return buffer;
 }
 
-struct DecodeErrors {
-    jpeg_error_mgr library; // first: libjpeg hands back a pointer to it
-    std::jmp_buf jump;
-    bool warned;
-};
-
-[[noreturn]] void decodeFailed(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<DecodeErrors*>(info->err)->jump, 1);
-}
-
-// A warning means damaged data, which MuPDF may repair differently: such a page is drawn as usual.
-void decodeMessage(j_common_ptr info, int level)
-{
-    if (level < 0)
-        reinterpret_cast<DecodeErrors*>(info->err)->warned = true;
-}
-
 // Decodes into `rows` (width x height, RGB); false when the data is not exactly that size or
 // libjpeg complained. Only plain data lives in this frame, so libjpeg's jump skips no destructor.
-bool decodeRows(jpeg_decompress_struct& info, DecodeErrors& errors, const unsigned char* data, std::size_t size,
+bool decodeRows(jpeg_decompress_struct& info, jpeg::Errors& errors, const unsigned char* data, std::size_t size,
                 int components, int width, int height, JSAMPROW* rows)
 {
     if (setjmp(errors.jump) != 0)
@@ -223,11 +207,11 @@ bool decodeInto(Bitmap& bitmap, const unsigned char* data, std::size_t size, int
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height()));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = bitmap.data() + y * bitmap.stride();
-    DecodeErrors errors{};
+    jpeg::Errors errors{};
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&errors.library);
-    errors.library.error_exit = decodeFailed;
-    errors.library.emit_message = decodeMessage;
+    info.err = jpeg::useErrors(errors);
+    // A warning means damaged data, which MuPDF may repair differently: such a page is drawn as usual.
+    errors.library.emit_message = jpeg::noteWarning;
     const bool decoded = decodeRows(info, errors, data, size, components, bitmap.width(), bitmap.height(), rows.data());
     jpeg_destroy_decompress(&info);
     return decoded;

@@ -1,7 +1,6 @@
 // JPEG photos decoded, scaled, turned upright and converted to sRGB without the image library
-// (see photo_decoder.h). libjpeg reports errors by calling a function that must not return; it
-// jumps back into the small functions below that hold only plain data, so no C++ object is
-// skipped.
+// (see photo_decoder.h). libjpeg's failures jump back into the small functions below that hold
+// only plain data (jpeg_errors.h).
 
 #include "core/platform/photo_decoder.h"
 
@@ -13,6 +12,7 @@
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -22,6 +22,8 @@
 
 #include <jpeglib.h>
 #include <lcms2.h>
+// After jpeglib.h, which it needs.
+#include "core/platform/jpeg_errors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,31 +32,18 @@
 namespace sorvane {
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr library; // first: libjpeg hands back a pointer to it
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void failed(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-// Warnings (a file cut short, a damaged marker) are not failures: the decoder goes on, as the
-// image library does with its default settings.
-void silent(j_common_ptr) {}
-
 // One decompression; plain data, destroyed by the Decoder that owns it.
 struct Decompression {
     jpeg_decompress_struct info;
-    ErrorManager errors;
+    jpeg::Errors errors;
     std::FILE* file;
 };
 
-bool readHeader(Decompression& d, const PhotoInput& input, bool keepMarkers)
+// Which marker segments a header read keeps: always the Exif one, for its orientation, and for a
+// decoding the ICC profile's too (maybe in parts), for colour.
+enum class Markers { exif, exifAndProfile };
+
+bool readHeader(Decompression& d, const PhotoInput& input, Markers markers)
 {
     if (setjmp(d.errors.jump) != 0)
         return false;
@@ -63,10 +52,9 @@ bool readHeader(Decompression& d, const PhotoInput& input, bool keepMarkers)
         jpeg_stdio_src(&d.info, d.file);
     else
         jpeg_mem_src(&d.info, input.bytes.data(), static_cast<unsigned long>(input.bytes.size()));
-    if (keepMarkers) {
-        jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff); // Exif, with the orientation
-        jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff); // the ICC profile, maybe in parts
-    }
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
+    if (markers == Markers::exifAndProfile)
+        jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);
     return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -86,22 +74,6 @@ bool startDecoding(Decompression& d)
     return jpeg_start_decompress(&d.info) == TRUE;
 }
 
-bool readRows(Decompression& d, std::uint8_t* pixels, std::size_t stride)
-{
-    if (setjmp(d.errors.jump) != 0)
-        return false;
-    constexpr JDIMENSION batch = 8;
-    JSAMPROW rows[batch];
-    while (d.info.output_scanline < d.info.output_height) {
-        const JDIMENSION first = d.info.output_scanline;
-        const JDIMENSION count = std::min(batch, d.info.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + (first + i) * stride;
-        jpeg_read_scanlines(&d.info, rows, count);
-    }
-    return true;
-}
-
 // Reads up to `count` rows into `rows`: how many were read, or -1 when libjpeg failed.
 int readBatch(Decompression& d, JSAMPROW* rows, JDIMENSION count)
 {
@@ -112,17 +84,20 @@ int readBatch(Decompression& d, JSAMPROW* rows, JDIMENSION count)
 
 class Decoder {
 public:
-    explicit Decoder(const PhotoInput& input) : input_(input)
+    // `whole`: the whole file will be read, not only its header.
+    Decoder(const PhotoInput& input, bool whole) : input_(input)
     {
-        d_.info.err = jpeg_std_error(&d_.errors.library);
-        d_.errors.library.error_exit = failed;
-        d_.errors.library.output_message = silent;
+        // Warnings (a file cut short, a damaged marker) are not failures: the decoder goes on, as
+        // the image library does with its default settings.
+        d_.info.err = jpeg::useErrors(d_.errors);
         if (input.bytes.empty()) {
             d_.file = std::fopen(input.path.c_str(), "rb");
             if (d_.file == nullptr)
                 throw std::runtime_error("The photo could not be opened.");
-            // libjpeg asks for 4 KB at a time; one read of 1 MB serves 256 of those asks.
-            std::setvbuf(d_.file, nullptr, _IOFBF, 1 << 20);
+            // libjpeg asks for 4 KB at a time; one read of 1 MB serves 256 of those asks. A
+            // header needs no more than a few of them.
+            if (whole)
+                std::setvbuf(d_.file, nullptr, _IOFBF, 1 << 20);
         }
     }
     Decoder(const Decoder&) = delete;
@@ -134,7 +109,7 @@ public:
             std::fclose(d_.file);
     }
 
-    bool readHeader(bool keepMarkers) { return sorvane::readHeader(d_, input_, keepMarkers); }
+    bool readHeader(Markers markers) { return sorvane::readHeader(d_, input_, markers); }
     [[noreturn]] void fail() const
     {
         throw std::runtime_error(std::string("JPEG decoding failed: ") + d_.errors.message);
@@ -371,27 +346,22 @@ void reduceRowTo(const std::uint8_t* row, int rowWidth, int bands, const Taps& t
     }
 }
 
-Bitmap reduceColumns(const Bitmap& image, int width)
-{
-    const Taps taps = lanczosTaps(image.width(), width);
-    Bitmap out(width, image.height(), image.bands());
-    for (int y = 0; y < image.height(); ++y)
-        reduceRowTo(image.data() + static_cast<std::size_t>(y) * image.stride(), image.width(), image.bands(), taps,
-                    width, out.data() + static_cast<std::size_t>(y) * out.stride());
-    return out;
-}
-
-// Decodes the rest of the photo and reduces it to width x height (converting each finished row to
-// sRGB when `colour` converts) as its rows come. Only the rows the filter still needs are kept, in
+// Decodes the rest of the photo and reduces it to width x height (converting each finished row
+// from the embedded `profile` to sRGB) as its rows come; a side the decoder already scaled to its
+// length is taken as it is. Only the rows the filter still needs are kept, in
 // a ring. The reduction runs on a second thread while this one decodes, so a photo keeps two
-// processors busy: each output row is reduced down, then across, as soon as its rows are in.
-// False when libjpeg failed.
-bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
+// processors busy: each output row is reduced down, then across, as soon as its rows are in, and
+// handed to `sink` there when there is one. The colour conversion is made there too, while the
+// first rows decode. False when libjpeg failed; a failure of the sink is thrown here once both
+// threads have stopped.
+bool decodeReduced(Decompression& d, Bitmap& out, std::span<const std::uint8_t> profile, const PhotoRowSink* sink)
 {
     const int inWidth = static_cast<int>(d.info.output_width);
     const int inHeight = static_cast<int>(d.info.output_height);
     const int bands = out.bands();
-    const Taps down = lanczosTaps(inHeight, out.height());
+    // A photo that keeps the decoder's height takes each row as it is: one tap of weight 1.
+    const bool vertical = out.height() != inHeight;
+    const Taps down = vertical ? lanczosTaps(inHeight, out.height()) : Taps{{}, {}, 1};
     const bool across = out.width() != inWidth;
     const Taps acrossTaps = across ? lanczosTaps(inWidth, out.width()) : Taps{};
     constexpr int batch = 8;
@@ -399,8 +369,8 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
     const int ringRows = down.width + 4 * batch;
     const std::size_t length = static_cast<std::size_t>(inWidth) * static_cast<std::size_t>(bands);
     std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * length);
-    std::vector<float> sum(length);
-    std::vector<std::uint8_t> reducedRow(across ? length : 0);
+    std::vector<float> sum(vertical ? length : 0);
+    std::vector<std::uint8_t> reducedRow(vertical && across ? length : 0);
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.width));
     const auto slot = [&](int row) { return ring.data() + static_cast<std::size_t>(row % ringRows) * length; };
 
@@ -409,28 +379,53 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
     int decoded = 0;  // rows in the ring, counted from the top
     int released = 0; // rows above this one are no longer needed
     bool failed = false;
+    std::exception_ptr sinkFailure;
 
-    const auto reduce = [&] {
+    const auto reduceRows = [&] {
+        const SrgbConversion colour(profile);
         for (int y = 0; y < out.height(); ++y) {
-            const int first = down.first[static_cast<std::size_t>(y)];
+            const int first = vertical ? down.first[static_cast<std::size_t>(y)] : y;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return failed || decoded >= first + down.width; });
                 if (failed)
                     return;
             }
-            for (std::size_t k = 0; k < rows.size(); ++k)
-                rows[k] = slot(first + static_cast<int>(k));
             std::uint8_t* target = out.data() + static_cast<std::size_t>(y) * out.stride();
-            sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width, length,
-                    sum.data(), across ? reducedRow.data() : target);
+            const std::uint8_t* row = slot(first);
+            if (vertical) {
+                for (std::size_t k = 0; k < rows.size(); ++k)
+                    rows[k] = slot(first + static_cast<int>(k));
+                sumRows(rows.data(), down.weights.data() + static_cast<std::size_t>(y) * rows.size(), down.width,
+                        length, sum.data(), across ? reducedRow.data() : target);
+                row = reducedRow.data();
+            }
             if (across)
-                reduceRowTo(reducedRow.data(), inWidth, bands, acrossTaps, out.width(), target);
+                reduceRowTo(row, inWidth, bands, acrossTaps, out.width(), target);
+            else if (!vertical)
+                std::memcpy(target, row, length);
             if (colour.converts())
                 colour.apply(target, static_cast<std::size_t>(out.width()));
+            if (sink != nullptr)
+                (*sink)(out, y);
             {
                 const std::lock_guard lock(mutex);
-                released = y + 1 < out.height() ? down.first[static_cast<std::size_t>(y) + 1] : inHeight;
+                released = y + 1 == out.height() ? inHeight
+                           : vertical            ? down.first[static_cast<std::size_t>(y) + 1]
+                                                 : y + 1;
+            }
+            changed.notify_all();
+        }
+    };
+    const auto reduce = [&] {
+        try {
+            reduceRows();
+        } catch (...) {
+            // The sink failed (or memory ran out): the decoder stops at its next batch.
+            {
+                const std::lock_guard lock(mutex);
+                sinkFailure = std::current_exception();
+                failed = true;
             }
             changed.notify_all();
         }
@@ -442,7 +437,9 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
         {
             // The rows this batch goes into must have been released.
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return decoded + count - released <= ringRows; });
+            changed.wait(lock, [&] { return failed || decoded + count - released <= ringRows; });
+            if (failed)
+                break;
         }
         JSAMPROW batchRows[batch];
         for (int i = 0; i < count; ++i)
@@ -462,6 +459,8 @@ bool decodeReduced(Decompression& d, Bitmap& out, const SrgbConversion& colour)
         }
     }
     reducer.join();
+    if (sinkFailure)
+        std::rethrow_exception(sinkFailure);
     return ok;
 }
 
@@ -570,22 +569,48 @@ std::optional<PhotoHeader> readPhotoHeader(const PhotoInput& input)
     if (!startsLikeJpeg(input))
         return std::nullopt;
     try {
-        Decoder decoder(input);
-        if (!decoder.readHeader(false))
+        Decoder decoder(input, false);
+        if (!decoder.readHeader(Markers::exif))
             return std::nullopt;
         const jpeg_decompress_struct& info = decoder.info();
-        return PhotoHeader{static_cast<int>(info.image_width), static_cast<int>(info.image_height), isDecodable(info)};
+        return PhotoHeader{static_cast<int>(info.image_width), static_cast<int>(info.image_height), isDecodable(info),
+                           orientationOf(info), info.jpeg_color_space == JCS_GRAYSCALE};
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
 }
 
+ScaledSize uprightSize(const PhotoHeader& header, int maxDimension)
+{
+    const ScaledSize size = boundedSize(header.width, header.height, maxDimension);
+    return header.orientation >= 5 && header.orientation <= 8 ? ScaledSize{size.height, size.width} : size;
+}
+
+namespace {
+
+// Hands every row of a finished image to the sink, when there is one.
+Bitmap handOver(Bitmap image, const PhotoRowSink* sink)
+{
+    if (sink != nullptr) {
+        for (int y = 0; y < image.height(); ++y)
+            (*sink)(image, y);
+    }
+    return image;
+}
+
+} // namespace
+
 Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
+{
+    return decodePhoto(input, maxDimension, PhotoRowSink());
+}
+
+Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink& rows)
 {
     if (maxDimension < 1)
         throw std::invalid_argument("image decode bound below 1 pixel");
-    Decoder decoder(input);
-    if (!decoder.readHeader(true))
+    Decoder decoder(input, true);
+    if (!decoder.readHeader(Markers::exifAndProfile))
         decoder.fail();
     jpeg_decompress_struct& info = decoder.info();
     if (!isDecodable(info))
@@ -622,22 +647,15 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension)
     if (!startDecoding(decoder.decompression()))
         decoder.fail();
     const int bands = static_cast<int>(info.output_components);
-    const SrgbConversion colour(profile);
-    if (static_cast<int>(info.output_height) != target.height) {
-        Bitmap reduced(target.width, target.height, bands);
-        if (!decodeReduced(decoder.decompression(), reduced, colour))
-            decoder.fail();
-        return orientImage(std::move(reduced), orientation);
-    }
-    Bitmap image = [&] {
-        Bitmap decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height), bands);
-        if (!readRows(decoder.decompression(), decoded.data(), decoded.stride()))
-            decoder.fail();
-        return decoded.width() == target.width ? std::move(decoded) : reduceColumns(decoded, target.width);
-    }();
-    if (colour.converts())
-        colour.apply(image.data(), static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-    return orientImage(std::move(image), orientation);
+    const PhotoRowSink* sink = rows ? &rows : nullptr;
+    Bitmap reduced(target.width, target.height, bands);
+    // A row is final as soon as it is reduced only in a photo that stays as it is stored.
+    const bool upright = orientation == 1;
+    if (!decodeReduced(decoder.decompression(), reduced, profile, upright ? sink : nullptr))
+        decoder.fail();
+    if (upright)
+        return reduced;
+    return handOver(orientImage(std::move(reduced), orientation), sink);
 }
 
 } // namespace sorvane

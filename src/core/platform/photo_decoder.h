@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,6 +28,10 @@ struct PhotoHeader {
     int height = 0;
     // Grey, YCbCr or RGB with 8-bit samples: decodePhoto takes it.
     bool decodable = false;
+    // The Exif orientation (1 ... 8); 1 when there is none.
+    int orientation = 1;
+    // One grey component: decodes to 1 band (3 otherwise).
+    bool grey = false;
 };
 
 // The header of a JPEG (markers up to the first scan); empty when the data does not start with a
@@ -40,6 +45,17 @@ std::optional<PhotoHeader> readPhotoHeader(const PhotoInput& input);
 // the rest grey, as the image library reads it.
 Bitmap decodePhoto(const PhotoInput& input, int maxDimension);
 
+// Called with each row of the result as soon as it is final, top to bottom: `image` is the result
+// being made, whose rows from 0 to `row` are final and stay as they are. Calls never overlap, but
+// may come from a thread of the decoder's own.
+using PhotoRowSink = std::function<void(const Bitmap& image, int row)>;
+
+// The same, handing each row to `rows` while the rest of the photo still decodes, so that the
+// rows' own work (compressing them) overlaps the decoding. A photo that must be turned or
+// mirrored has no final row before the whole is reduced: its rows are handed over at the end.
+// A failure of `rows` stops the decoding and is thrown as it was.
+Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink& rows);
+
 // The size a maxDimension bound gives an image of width x height: the longer side becomes the
 // bound (or keeps its length when it is shorter), the other side in proportion, rounded, at least 1.
 struct ScaledSize {
@@ -47,6 +63,9 @@ struct ScaledSize {
     int height;
 };
 ScaledSize boundedSize(int width, int height, int maxDimension);
+
+// The size decodePhoto gives the photo of this header: bounded, then turned upright.
+ScaledSize uprightSize(const PhotoHeader& header, int maxDimension);
 
 // The image turned as the EXIF orientation value 1 ... 8 says (2 ... 8 mirror and turn; 5 ... 8
 // swap width and height). Other values leave it as it is.

@@ -1,9 +1,11 @@
 // PNG writing on libdeflate: one filtered copy of the rows, one whole-buffer zlib stream, and the
-// three chunks a PNG needs (IHDR, IDAT, IEND). No metadata is written.
+// three chunks a PNG needs (IHDR, IDAT, IEND). The row writer streams the same rows through zlib
+// instead, into IDAT chunks as its output fills them. No metadata is written.
 
 #include "core/platform/png_encoder.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdlib>
@@ -180,6 +182,22 @@ std::size_t filterImage(const Bitmap& image, bool grey, Buffer& rows)
     return used;
 }
 
+constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// The signature and the IHDR chunk, at out[0 ... 33).
+void writeHeader(std::uint8_t* out, int width, int height, int bands)
+{
+    std::vector<std::uint8_t> header(pngSignature.begin(), pngSignature.end());
+    const std::size_t chunk = openChunk(header, "IHDR");
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, colourType(bands), 0, 0, 0}); // depth, colour, deflate, filters, no interlace
+    closeChunk(header, chunk);
+    std::memcpy(out, header.data(), header.size());
+}
+
+constexpr std::size_t headerBytes = 8 + 25;
+
 } // namespace
 
 std::vector<std::uint8_t> encodePng(const Bitmap& image)
@@ -213,10 +231,9 @@ std::vector<std::uint8_t> encodePng(const Bitmap& image)
     if (written == 0)
         throw std::length_error("PNG data does not fit its bound");
 
-    constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<std::uint8_t> out;
-    out.reserve(signature.size() + 25 + 12 + written + 12);
-    out.assign(signature.begin(), signature.end());
+    out.reserve(pngSignature.size() + 25 + 12 + written + 12);
+    out.assign(pngSignature.begin(), pngSignature.end());
     std::size_t chunk = openChunk(out, "IHDR");
     putBigEndian(out, static_cast<std::uint32_t>(image.width()));
     putBigEndian(out, static_cast<std::uint32_t>(image.height()));
@@ -227,6 +244,159 @@ std::vector<std::uint8_t> encodePng(const Bitmap& image)
     closeChunk(out, chunk);
     closeChunk(out, openChunk(out, "IEND"));
     return out;
+}
+
+// The row writer's zlib stream and its buffers. The compressed bytes collect in `chunk` and go
+// out as an IDAT chunk whenever it fills; the signature and IHDR are filled in last, once it is
+// known whether the image stayed grey.
+struct PngRowWriter::Stream {
+    // zlib's state, ended however the writer ends.
+    struct Deflater {
+        Deflater()
+        {
+            // Only runs of one repeated byte are looked for: the filtered rows of a photo hold few
+            // longer repeats, and looking for them costs more than they save.
+            if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+                throw std::bad_alloc();
+        }
+        Deflater(const Deflater&) = delete;
+        Deflater& operator=(const Deflater&) = delete;
+        ~Deflater() { deflateEnd(&z); }
+        z_stream z{};
+    };
+
+    Stream(int w, int h, int b) : width(w), height(h), bands(b), grey(b >= 3)
+    {
+        if (w < 1 || h < 1 || b < 1 || b > 4)
+            throw std::invalid_argument("PNG row writer for an empty image or unknown bands");
+        const std::size_t length = rowLength(bands);
+        filtered.resize(length + 1);
+        if (grey)
+            packed.resize(2 * rowLength(bands - 2));
+        // Reserving maps no memory until it is written; growing later would copy what is there.
+        const std::size_t raw = (length + 1) * static_cast<std::size_t>(height);
+        const std::size_t bound = deflateBound(&z, static_cast<uLong>(raw));
+        out.reserve(headerBytes + bound + (bound / chunkBytes + 1) * 12 + 12);
+        out.resize(headerBytes);
+        chunk.resize(chunkBytes);
+        startOutput();
+    }
+
+    std::size_t rowLength(int rowBands) const
+    {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(rowBands);
+    }
+
+    void startOutput()
+    {
+        z.next_out = chunk.data();
+        z.avail_out = static_cast<uInt>(chunk.size());
+    }
+
+    // Appends what zlib has written so far as one IDAT chunk.
+    void emitChunk()
+    {
+        const std::size_t written = chunk.size() - z.avail_out;
+        if (written > 0) {
+            const std::size_t start = openChunk(out, "IDAT");
+            out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(written));
+            closeChunk(out, start);
+        }
+        startOutput();
+    }
+
+    void compress(const std::uint8_t* data, std::size_t size, bool last)
+    {
+        z.next_in = const_cast<Bytef*>(data); // zlib's input is not const, but it only reads it
+        z.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const int result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                emitChunk();
+                return;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                throw std::logic_error("PNG row compression failed");
+            if (z.avail_out == 0) {
+                emitChunk();
+                continue;
+            }
+            // Room left over: zlib has taken all the input, and has nothing more to say before
+            // the end; at the end, room left over means it could not finish.
+            if (!last)
+                return;
+            throw std::logic_error("PNG row compression failed");
+        }
+    }
+
+    // Filters and compresses row y: packed grey while the image has been grey, else as it is.
+    // False when a grey row turns out to have colour.
+    bool writeRow(const Bitmap& image, int y)
+    {
+        const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * image.stride();
+        const std::uint8_t* above = y == 0 ? nullptr : row - image.stride();
+        std::size_t length = rowLength(bands);
+        if (grey) {
+            length = rowLength(bands - 2);
+            std::uint8_t* packedRow = packed.data() + static_cast<std::size_t>(y % 2) * length;
+            if (!packGreyRow(row, width, bands, packedRow))
+                return false;
+            above = y == 0 ? nullptr : packed.data() + static_cast<std::size_t>((y + 1) % 2) * length;
+            row = packedRow;
+        }
+        filterRow(row, above, length, filtered.data());
+        compress(filtered.data(), length + 1, false);
+        return true;
+    }
+
+    static constexpr std::size_t chunkBytes = 256 * 1024;
+    Deflater deflater;
+    z_stream& z = deflater.z;
+    int width;
+    int height;
+    int bands;
+    bool grey;    // rows are packed grey so far
+    int rows = 0; // rows written
+    Buffer filtered;
+    Buffer packed; // this grey row and the one above, in turn
+    Buffer chunk;
+    std::vector<std::uint8_t> out;
+};
+
+PngRowWriter::PngRowWriter(int width, int height, int bands) : stream_(std::make_unique<Stream>(width, height, bands))
+{
+}
+
+PngRowWriter::~PngRowWriter() = default;
+
+void PngRowWriter::addRow(const Bitmap& image, int y)
+{
+    Stream& s = *stream_;
+    if (y != s.rows || y >= s.height || image.width() != s.width || image.height() != s.height ||
+        image.bands() != s.bands)
+        throw std::logic_error("PNG rows out of order or of another image");
+    if (!s.writeRow(image, y)) {
+        // Colour after all: the rows so far are written again, unpacked, in a fresh stream.
+        if (deflateReset(&s.z) != Z_OK)
+            throw std::logic_error("PNG row compression failed");
+        s.grey = false;
+        s.out.resize(headerBytes);
+        s.startOutput();
+        for (int again = 0; again <= y; ++again)
+            s.writeRow(image, again);
+    }
+    ++s.rows;
+}
+
+std::vector<std::uint8_t> PngRowWriter::finish()
+{
+    Stream& s = *stream_;
+    if (s.rows != s.height)
+        throw std::logic_error("PNG finished before its last row");
+    s.compress(nullptr, 0, true);
+    writeHeader(s.out.data(), s.width, s.height, s.grey ? s.bands - 2 : s.bands);
+    closeChunk(s.out, openChunk(s.out, "IEND"));
+    return std::move(s.out);
 }
 
 namespace {
@@ -253,10 +423,9 @@ bool headerIsValid(const std::uint8_t* data) noexcept
 
 bool pngStructureReads(std::span<const std::uint8_t> bytes)
 {
-    constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < signature.size() || std::memcmp(bytes.data(), signature.data(), signature.size()) != 0)
+    if (bytes.size() < pngSignature.size() || std::memcmp(bytes.data(), pngSignature.data(), pngSignature.size()) != 0)
         return false;
-    std::size_t at = signature.size();
+    std::size_t at = pngSignature.size();
     int chunks = 0;
     bool sawData = false;
     bool dataEnded = false;

@@ -220,5 +220,34 @@ TEST(PhotoResizeDamage, APhotoCutShortDecodesAsFarAsItGoes)
     EXPECT_NEAR(bottom[2], 128, 4);
 }
 
+// A progressive photo whose last scan is damaged (its spectral range starts after it ends) cannot
+// be decoded, although its header and first scans read: the job fails with the decoding text, and
+// neither the PNG nor any part of it is left in the destination.
+TEST(PhotoResizeDamage, APhotoDamagedInItsLastScanFailsAndLeavesNothing)
+{
+    TempFolder folder;
+    const fs::path whole = writePhoto(folder / "whole.jpg", 1200, 800, 3);
+    const fs::path progressive = folder / "progressive.jpg";
+    runTool({"vips", "copy", whole.string(), progressive.string() + "[interlace]"});
+    std::vector<std::uint8_t> bytes = readBytes(progressive);
+    std::size_t scan = 0;
+    for (std::size_t at = 2; at + 5 < bytes.size(); ++at) {
+        if (bytes[at] == 0xff && bytes[at + 1] == 0xda)
+            scan = at;
+    }
+    ASSERT_GT(scan, bytes.size() / 4) << "a progressive file has several scans";
+    const std::size_t spectrum = scan + 5 + 2 * std::size_t{bytes[scan + 4]}; // after the component list
+    ASSERT_LT(spectrum + 1, bytes.size());
+    bytes[spectrum] = 60;
+    bytes[spectrum + 1] = 1;
+    const fs::path damaged = writeFile(folder / "-[damaged] 50%.jpg", bytes);
+    fs::create_directory(folder / "out");
+    const RunOutcome outcome = runEngine("resize", {damaged}, {{"maxDimension", 600}}, folder / "out");
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(*outcome.failure, "Could not decode the image. Use a dimension between 16 and 16,384 pixels.");
+    EXPECT_TRUE(outcome.outputs.empty());
+    EXPECT_TRUE(fs::is_empty(folder / "out"));
+}
+
 } // namespace
 } // namespace sorvane::test

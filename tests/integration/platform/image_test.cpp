@@ -459,6 +459,85 @@ INSTANTIATE_TEST_SUITE_P(Rows, PngEncoding,
                                            PngRow{"GreyHeldAsRgb", 3, true, 1}, PngRow{"GreyHeldAsRgba", 4, true, 2}),
                          [](const ::testing::TestParamInfo<PngRow>& row) { return std::string(row.param.name); });
 
+struct RowWriterRow {
+    const char* name;
+    int width;
+    int height;
+    int bands;
+    int colourFrom; // the first row whose red, green and blue differ; the height for none
+    int storedBands;
+};
+
+class PngRowWriting : public ::testing::TestWithParam<RowWriterRow> {};
+
+// Rows given one at a time come back from libvips exactly as they were, grey ones packed into
+// fewer bands as long as every row is grey. The rows are noise, repeats of the row above and
+// runs of one value, so that both filters and the run-length matches are taken; 700 x 300 of
+// noise needs more than one IDAT chunk.
+TEST_P(PngRowWriting, ReadsBackToExactlyTheRowsGiven)
+{
+    const RowWriterRow row = GetParam();
+    Bitmap image(row.width, row.height, row.bands);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < row.height; ++y) {
+        std::uint8_t* line = image.data() + static_cast<std::size_t>(y) * image.stride();
+        for (int x = 0; x < row.width; ++x) {
+            seed = seed * 1664525U + 1013904223U;
+            const std::uint8_t value =
+                y % 4 == 1 ? static_cast<std::uint8_t>(x / 16) : static_cast<std::uint8_t>(seed >> 24);
+            for (int b = 0; b < row.bands; ++b) {
+                const bool alpha = b == 3 || (row.bands == 2 && b == 1);
+                const bool colour = y >= row.colourFrom && b > 0 && !alpha;
+                line[x * row.bands + b] = alpha ? static_cast<std::uint8_t>(255 - value)
+                                                : static_cast<std::uint8_t>(colour ? value + 40 * b : value);
+            }
+        }
+        if (y % 4 == 2) // the row above again
+            std::memcpy(line, line - image.stride(), image.stride());
+    }
+    PngRowWriter writer(row.width, row.height, row.bands);
+    for (int y = 0; y < row.height; ++y)
+        writer.addRow(image, y);
+    const std::vector<std::uint8_t> png = writer.finish();
+    EXPECT_TRUE(pngStructureReads(png));
+    int bands = 0;
+    const std::vector<std::uint8_t> samples = pngSamples(png, bands);
+    ASSERT_EQ(bands, row.storedBands);
+    const std::size_t pixels = static_cast<std::size_t>(row.width) * static_cast<std::size_t>(row.height);
+    ASSERT_EQ(samples.size(), pixels * static_cast<std::size_t>(bands));
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* original = image.data() + i * static_cast<std::size_t>(row.bands);
+        const std::uint8_t* back = samples.data() + i * static_cast<std::size_t>(bands);
+        ASSERT_EQ(back[0], original[0]) << "pixel " << i;
+        ASSERT_EQ(back[bands - 1], original[row.bands - 1]) << "pixel " << i;
+        if (bands == row.bands) {
+            ASSERT_EQ(std::memcmp(back, original, static_cast<std::size_t>(bands)), 0) << "pixel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PngRowWriting,
+    ::testing::Values(RowWriterRow{"Colour", 700, 300, 3, 0, 3}, RowWriterRow{"ColourAlpha", 97, 61, 4, 0, 4},
+                      RowWriterRow{"Grey", 97, 61, 1, 61, 1}, RowWriterRow{"GreyAlpha", 97, 61, 2, 61, 2},
+                      RowWriterRow{"GreyHeldAsRgb", 97, 61, 3, 61, 1},
+                      RowWriterRow{"GreyHeldAsRgbaUntilTheLastRow", 97, 61, 4, 60, 4},
+                      RowWriterRow{"GreyHeldAsRgbUntilRowTen", 700, 300, 3, 10, 3},
+                      RowWriterRow{"OneRow", 1600, 1, 3, 0, 3}, RowWriterRow{"OneColumn", 1, 1600, 3, 1600, 1},
+                      RowWriterRow{"OnePixel", 1, 1, 3, 0, 3}),
+    [](const ::testing::TestParamInfo<RowWriterRow>& row) { return std::string(row.param.name); });
+
+TEST(PngRowWriterOrder, RowsOutOfOrderOrMissingAreRefused)
+{
+    Bitmap image(8, 4, 3);
+    std::memset(image.data(), 0, image.byteCount());
+    PngRowWriter writer(8, 4, 3);
+    EXPECT_THROW(writer.addRow(image, 1), std::logic_error);
+    writer.addRow(image, 0);
+    EXPECT_THROW(writer.addRow(Bitmap(8, 5, 3), 1), std::logic_error);
+    EXPECT_THROW(writer.finish(), std::logic_error);
+}
+
 // What libvips decodes from JPEG bytes: the bands the file stores, their samples and the chroma
 // subsampling libjpeg read from the header.
 struct DecodedJpeg {

@@ -1,8 +1,14 @@
 #include "core/platform/photo_decoder.h"
 
+#include "core/platform/jpeg_encoder.h"
+#include "support/named_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,6 +104,112 @@ TEST(BoundedSize, TheLongerSideBecomesTheBoundTheOtherInProportion)
         EXPECT_EQ(size.width, row.expectedWidth) << row.width << " x " << row.height;
         EXPECT_EQ(size.height, row.expectedHeight) << row.width << " x " << row.height;
     }
+}
+
+// A JPEG of noise over colour ramps (so that rows differ and a row handed over too early shows),
+// with an Exif orientation segment when `orientation` is not 0.
+std::vector<std::uint8_t> photo(int width, int height, int bands, int orientation)
+{
+    Bitmap image(width, height, bands);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int b = 0; b < bands; ++b) {
+                seed = seed * 1664525U + 1013904223U;
+                const int value = (x * 255) / width + (b == 1 ? (y * 255) / height : 0) + static_cast<int>(seed >> 28);
+                image.data()[static_cast<std::size_t>(y) * image.stride() + static_cast<std::size_t>(x * bands + b)] =
+                    static_cast<std::uint8_t>(value % 256);
+            }
+        }
+    }
+    std::vector<std::uint8_t> jpeg = encodeJpeg(image, 90);
+    if (orientation != 0) {
+        const std::vector<std::uint8_t> exif = exifWith(true, 0x0112, 3, static_cast<std::uint32_t>(orientation));
+        const std::size_t length = exif.size() + 2;
+        std::vector<std::uint8_t> segment{0xff, 0xe1, static_cast<std::uint8_t>(length >> 8),
+                                          static_cast<std::uint8_t>(length)};
+        segment.insert(segment.end(), exif.begin(), exif.end());
+        jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    }
+    return jpeg;
+}
+
+struct RowsRow {
+    const char* name;
+    int width;
+    int height;
+    int bands;
+    int orientation; // 0: no Exif segment
+    int bound;
+    int expectedWidth;
+    int expectedHeight;
+
+    friend void PrintTo(const RowsRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhotoRows : public testing::TestWithParam<RowsRow> {};
+
+// Every row reaches the sink once, top to bottom, already as it is in the result: a row handed
+// over before its last input rows were in, or before it was turned, differs from the result's.
+TEST_P(PhotoRows, EachRowIsHandedOverOnceInOrderAndFinal)
+{
+    const RowsRow& row = GetParam();
+    const std::vector<std::uint8_t> jpeg = photo(row.width, row.height, row.bands, row.orientation);
+    const PhotoInput input{{}, jpeg};
+    const std::optional<PhotoHeader> header = readPhotoHeader(input);
+    ASSERT_TRUE(header);
+    std::vector<std::vector<std::uint8_t>> handed;
+    const Bitmap result = decodePhoto(input, row.bound, [&](const Bitmap& image, int y) {
+        ASSERT_EQ(y, static_cast<int>(handed.size()));
+        const std::uint8_t* start = image.data() + static_cast<std::size_t>(y) * image.stride();
+        handed.emplace_back(start, start + image.stride());
+    });
+    EXPECT_EQ(result.width(), row.expectedWidth);
+    EXPECT_EQ(result.height(), row.expectedHeight);
+    EXPECT_EQ(result.bands(), row.bands);
+    const ScaledSize planned = uprightSize(*header, row.bound);
+    EXPECT_EQ(planned.width, row.expectedWidth);
+    EXPECT_EQ(planned.height, row.expectedHeight);
+    // The same picture as the photo without its orientation segment, decoded and then turned.
+    const std::vector<std::uint8_t> stored = photo(row.width, row.height, row.bands, 0);
+    const Bitmap upright = orientImage(decodePhoto(PhotoInput{{}, stored}, row.bound), row.orientation);
+    ASSERT_EQ(upright.byteCount(), result.byteCount());
+    EXPECT_EQ(std::memcmp(upright.data(), result.data(), result.byteCount()), 0);
+    ASSERT_EQ(handed.size(), static_cast<std::size_t>(result.height()));
+    for (int y = 0; y < result.height(); ++y) {
+        const std::uint8_t* final = result.data() + static_cast<std::size_t>(y) * result.stride();
+        EXPECT_EQ(std::memcmp(handed[static_cast<std::size_t>(y)].data(), final, result.stride()), 0) << "row " << y;
+    }
+}
+
+// 640 x 480 to 200 px is decoded at 3/8 (240 x 180) and reduced on the second thread, where rows
+// are handed over as they are made; 1000 x 3 and 3 x 1000 reduce to a single row or column.
+INSTANTIATE_TEST_SUITE_P(Rows, PhotoRows,
+                         testing::Values(RowsRow{"Reduced", 640, 480, 3, 0, 200, 200, 150},
+                                         RowsRow{"ReducedGrey", 640, 480, 1, 0, 200, 200, 150},
+                                         RowsRow{"ReducedToOneRow", 1000, 3, 3, 0, 300, 300, 1},
+                                         RowsRow{"ReducedToOneColumn", 3, 1000, 3, 0, 300, 1, 300},
+                                         RowsRow{"ReducedAndTurned", 640, 480, 3, 6, 200, 150, 200},
+                                         RowsRow{"ReducedAndMirrored", 640, 480, 3, 2, 200, 200, 150},
+                                         RowsRow{"ScaledByTheDecoderAlone", 800, 600, 3, 0, 200, 200, 150},
+                                         RowsRow{"WithinTheBound", 64, 48, 3, 0, 100, 64, 48},
+                                         RowsRow{"OnePixel", 1, 1, 3, 0, 100, 1, 1}),
+                         test::RowName());
+
+// A sink that fails stops the decoding, and its own exception comes out, not a decoder's.
+TEST(PhotoRowsFailure, ASinkThatThrowsStopsTheDecodingWithItsOwnException)
+{
+    struct SinkFailed : std::exception {};
+    const std::vector<std::uint8_t> jpeg = photo(640, 480, 3, 0);
+    int calls = 0;
+    EXPECT_THROW(decodePhoto(PhotoInput{{}, jpeg}, 200,
+                             [&](const Bitmap&, int y) {
+                                 ++calls;
+                                 if (y == 3)
+                                     throw SinkFailed();
+                             }),
+                 SinkFailed);
+    EXPECT_EQ(calls, 4);
 }
 
 } // namespace
