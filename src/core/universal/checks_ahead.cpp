@@ -61,7 +61,12 @@ void ChecksAhead::startEach()
             return;
         const fs::path result = pending_.front();
         lock.unlock();
-        std::optional<HeldRun> run = hold(result);
+        std::optional<HeldRun> run;
+        try {
+            run = hold(result);
+        } catch (...) {
+            // Not held: verify() runs the check as usual and reports what fails there.
+        }
         lock.lock();
         pending_.pop_front();
         if (run)
