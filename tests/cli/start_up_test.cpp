@@ -117,8 +117,8 @@ TEST(CommandLineStartUp, OpensTheGraphemesModuleOnlyForNonAsciiText)
 }
 
 // Inspection of a video, a song or a text tells them from images by their first bytes, so a
-// conversion of such files starts without the image module; a picture, whatever its name, is
-// still read by it.
+// conversion of such files starts without the image module; a PNG's size is read from its chunks
+// without it too. Any other picture, whatever its name, is still read by it.
 TEST(CommandLineStartUp, InspectsMediaAndTextWithoutTheImageModule)
 {
     TempFolder folder;
@@ -134,8 +134,13 @@ TEST(CommandLineStartUp, InspectsMediaAndTextWithoutTheImageModule)
     EXPECT_EQ(media.find("sorvane-image.so"), std::string::npos);
     EXPECT_EQ(media.find("libvips"), std::string::npos);
 
-    makeImage(folder.path() / "still.png", 8, 8);
-    fs::rename(folder.path() / "still.png", folder.path() / "still.mp4");
+    makeImage(folder.path() / "[still] 50%.png", 8, 8);
+    const std::string png = loadedDuring({SORVANE_EXECUTABLE, "inspect", "--", "[still] 50%.png"}, folder.path());
+    EXPECT_EQ(png.find("sorvane-image.so"), std::string::npos);
+    EXPECT_EQ(png.find("libvips"), std::string::npos);
+
+    makeImage(folder.path() / "still.webp", 8, 8);
+    fs::rename(folder.path() / "still.webp", folder.path() / "still.mp4");
     const std::string images = loadedDuring({SORVANE_EXECUTABLE, "inspect", "--", "still.mp4"}, folder.path());
     EXPECT_NE(images.find("sorvane-image.so"), std::string::npos);
 }

@@ -38,6 +38,7 @@ expected=(
   /usr/lib/x86_64-linux-gnu/sorvane/sorvane-text-layout.so
   /usr/lib/x86_64-linux-gnu/sorvane/sorvane-fonts.so
   /usr/lib/x86_64-linux-gnu/sorvane/sorvane-graphemes.so
+  /usr/lib/x86_64-linux-gnu/sorvane/sorvane-held-start.so
   /usr/share/man/man1/sorvane.1.gz
   /usr/share/bash-completion/completions/sorvane
   /usr/share/zsh/vendor-completions/_sorvane

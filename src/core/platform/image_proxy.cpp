@@ -3,7 +3,8 @@
 // photos of grey, YCbCr or RGB are opened here, and decoded for encoding here (photo_decoder.h)
 // when the result has at most 16 MP, as they are encoded: a PNG's rows are compressed while the
 // photo still decodes. PNG or JPEG bytes written by our own writers are counted by their own
-// checks: resizing or converting a photo does not start libvips at all.
+// checks: resizing or converting a photo does not start libvips at all. A PNG file's type and size
+// are read from its chunks (png_header.h), so inspecting one does not start it either.
 
 #include "core/platform/image_module.h"
 #include "core/platform/jpeg_encoder.h"
@@ -11,6 +12,7 @@
 #include "core/platform/platform_error.h"
 #include "core/platform/platform_module.h"
 #include "core/platform/png_encoder.h"
+#include "core/platform/png_header.h"
 
 #include <algorithm>
 #include <iterator>
@@ -58,6 +60,8 @@ struct ImageSourceState {
     mutable std::mutex opening;
     // Set for a JPEG photo read here: its header, and the file or the bytes it came from.
     std::optional<PhotoHeader> photo;
+    // Set for a PNG file whose header was read here.
+    std::optional<PngHeader> png;
     std::filesystem::path path;
     std::vector<std::uint8_t> bytes;
 };
@@ -127,6 +131,12 @@ std::optional<ImageSource> ImageSource::open(const std::filesystem::path& path)
         state->path = path;
         return ImageSource(std::move(state));
     }
+    if (std::optional<PngHeader> png = readPngHeader(path)) {
+        auto state = std::make_unique<detail::ImageSourceState>(nullptr);
+        state->png = png;
+        state->path = path;
+        return ImageSource(std::move(state));
+    }
     return adopt(detail::module().openFile(path), [](auto state) { return ImageSource(std::move(state)); });
 }
 
@@ -150,13 +160,19 @@ std::optional<ImageSource> ImageSource::openDrawing(const std::filesystem::path&
 const std::string& ImageSource::typeIdentifier() const
 {
     static const std::string jpeg = "public.jpeg";
-    return state_->photo ? jpeg : detail::module().typeIdentifier(state_->moduleSource());
+    static const std::string png = "public.png";
+    if (state_->photo)
+        return jpeg;
+    return state_->png ? png : detail::module().typeIdentifier(state_->moduleSource());
 }
 
 const std::string& ImageSource::preferredExtension() const
 {
     static const std::string jpeg = "jpeg";
-    return state_->photo ? jpeg : detail::module().preferredExtension(state_->moduleSource());
+    static const std::string png = "png";
+    if (state_->photo)
+        return jpeg;
+    return state_->png ? png : detail::module().preferredExtension(state_->moduleSource());
 }
 
 int ImageSource::imageCount() const
@@ -168,6 +184,8 @@ PixelSize ImageSource::pixelSize() const
 {
     if (state_->photo)
         return PixelSize{state_->photo->width, state_->photo->height};
+    if (state_->png)
+        return PixelSize{state_->png->width, state_->png->height};
     return detail::module().pixelSize(state_->moduleSource());
 }
 

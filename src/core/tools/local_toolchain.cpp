@@ -3,6 +3,7 @@
 #include "core/base/cancellation_token.h"
 #include "core/base/conversion_failure.h"
 #include "core/base/internal_error.h"
+#include "core/platform/platform_module.h"
 #include "core/platform/uuid.h"
 #include "core/tools/file_descriptor.h"
 #include "core/tools/image_magick_check.h"
@@ -11,6 +12,8 @@
 #include "core/tools/supervised_process.h"
 #include "core/tools/tool_log.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -159,8 +162,9 @@ bool unconfirmedImageMagick(const std::string& tool)
 }
 
 // Steps 1-8: the tool and the sandbox program, the log, the writable root, soffice's socket
-// folder, the confined command line, the temporary folder and the environment.
-PreparedRun prepareSandbox(const ToolRequest& request)
+// folder, the confined command line, the temporary folder and the environment; for a held run,
+// the library preloaded into the tool.
+PreparedRun prepareSandbox(const ToolRequest& request, const std::optional<std::filesystem::path>& preload = {})
 {
     // 1. The tool, and the sandbox without which no tool runs.
     const auto invocation = ToolLocations::resolve(request.tool, request.arguments);
@@ -211,6 +215,7 @@ PreparedRun prepareSandbox(const ToolRequest& request)
     sandboxRequest.readablePaths.push_back(invocation->program);
     for (const auto& path : request.readableOnly)
         sandboxRequest.readablePaths.push_back(path.is_absolute() ? path : workingDirectory / path);
+    sandboxRequest.preload = preload;
     sandboxRequest.statusDescriptor = SupervisedProcess::statusDescriptor;
     prepared.socketFilter = FileDescriptor(SocketFilter::descriptor(office));
     sandboxRequest.filterDescriptor = SupervisedProcess::filterDescriptor;
@@ -306,7 +311,112 @@ std::vector<std::uint8_t> collectLog(const SupervisedProcess& child, const ToolL
     throw ConversionFailure::message(LocalToolchain::rejectedExitText(request.tool, status));
 }
 
+// The library preloaded into a held tool, from the folders that hold our modules.
+std::optional<std::filesystem::path> holdLibrary()
+{
+    for (const std::filesystem::path& folder : platformModuleFolders()) {
+        const auto file = folder / LocalToolchain::holdLibraryName;
+        if (::access(file.c_str(), R_OK) == 0)
+            return file;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+// A held tool: its request, what was prepared for it, our end of its control socket and the
+// confined process. Destroyed, it closes the socket (the held tool then ends by itself) and stops
+// what still runs.
+struct HeldRun::State {
+    State(ToolRequest request_, PreparedRun prepared_, FileDescriptor control_)
+        : request(std::move(request_)), prepared(std::move(prepared_)), control(std::move(control_)),
+          child(SupervisedProcess::start(prepared.launch))
+    {
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        control = FileDescriptor();
+        if (!child.exited())
+            child.waitForExit(endGrace);
+        // ~SupervisedProcess stops whatever still runs, and its process namespace.
+    }
+
+    // How long a tool let go without its release may take to end by itself.
+    static constexpr std::chrono::milliseconds endGrace{200};
+
+    ToolRequest request;
+    PreparedRun prepared;
+    FileDescriptor control;
+    SupervisedProcess child;
+    bool released = false;
+};
+
+namespace {
+
+// Waits until the held tool says it is held (true), or ends or closes its end without saying so
+// (false). Cancellation and the time-out stop it as they stop a run.
+bool awaitHeld(HeldRun::State& held, const CancellationToken& token)
+{
+    const auto started = Clock::now();
+    for (;;) {
+        pollfd entry{held.control.get(), POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(pollDuration.count())) > 0) {
+            char said = 0;
+            const ssize_t count = ::recv(held.control.get(), &said, 1, MSG_DONTWAIT);
+            if (count == 1)
+                return said == 'h';
+            if (count == 0 || (errno != EAGAIN && errno != EINTR))
+                return false;
+        }
+        if (token.isCancelled()) {
+            held.child.stop();
+            throw ConversionFailure::cancelled();
+        }
+        if (elapsedReached(started, *held.request.timeout)) {
+            held.child.stop();
+            throw ConversionFailure::message(LocalToolchain::timedOutText);
+        }
+        if (held.child.waitForExit(std::chrono::milliseconds(0)))
+            return false;
+    }
+}
+
+} // namespace
+
+HeldRun::HeldRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HeldRun::HeldRun(HeldRun&&) noexcept = default;
+HeldRun& HeldRun::operator=(HeldRun&&) noexcept = default;
+HeldRun::~HeldRun() = default;
+
+const ToolRequest& HeldRun::request() const
+{
+    return state_->request;
+}
+
+std::vector<std::uint8_t> HeldRun::release(CancellationToken& token)
+{
+    internalErrorIf(!state_ || state_->released, "a held run of a tool released twice");
+    State& held = *state_;
+    held.released = true;
+    // Start unless cancelled.
+    token.check();
+    const char go = 'g';
+    if (!awaitHeld(held, token) || ::send(held.control.get(), &go, 1, MSG_NOSIGNAL) != 1) {
+        // Not held: whatever it did is no answer. It is ended and the tool run afresh.
+        const ToolRequest request = held.request;
+        state_.reset();
+        return LocalToolchain::run(request, token);
+    }
+    OutputFollower follower(held.request);
+    supervise(held.child, held.prepared.log, token, *held.request.timeout, follower);
+    std::vector<std::uint8_t> log = collectLog(held.child, held.prepared.log, held.request);
+    while (follower.look(held.prepared.log)) {
+        // the rest of what the tool wrote before it ended
+    }
+    return log;
+}
 
 std::string LocalToolchain::missingToolText(const std::string& tool)
 {
@@ -346,6 +456,29 @@ std::vector<std::uint8_t> LocalToolchain::run(const ToolRequest& request, Cancel
         // the rest of what the tool wrote before it ended
     }
     return log;
+}
+
+std::optional<HeldRun> LocalToolchain::hold(const ToolRequest& request)
+{
+    try {
+        // A preload of the host's own would be replaced; such a tool is not held.
+        if (!request.timeout || std::getenv("LD_PRELOAD") != nullptr)
+            return std::nullopt;
+        const auto library = holdLibrary();
+        if (!library)
+            return std::nullopt;
+        PreparedRun prepared = prepareSandbox(request, library);
+        int ends[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return std::nullopt;
+        FileDescriptor ours(ends[0]);
+        // Only the child keeps the other end: when it ends, ours reads the end of the stream.
+        const FileDescriptor theirs(ends[1]);
+        prepared.launch.control = theirs.get();
+        return HeldRun(std::make_unique<HeldRun::State>(request, std::move(prepared), std::move(ours)));
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 } // namespace sorvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace sorvane {
 
 class CancellationToken;
+class HeldRun;
 
 // Finds the local command-line tools and runs one of them confined by bubblewrap: no network,
 // writes only below one folder, a private temporary folder, a time-out, a cap on the diagnostic
@@ -26,6 +28,14 @@ public:
     // Runs the requested tool confined and returns its log (standard output and error interleaved).
     // Throws ConversionFailure with the texts below, or std::system_error for the operating system.
     static std::vector<std::uint8_t> run(const ToolRequest& request, CancellationToken& token);
+
+    // Starts the request's tool ahead of its input, confined as run() confines it, and holds it
+    // once its libraries are loaded, before its main function (see HeldRun). Empty when the tool
+    // cannot be held: no preload library installed, an LD_PRELOAD of the host's own, or anything
+    // that would fail the run, which run() then reports in its own order. Never throws.
+    static std::optional<HeldRun> hold(const ToolRequest& request);
+    // The library preloaded into a held tool.
+    static constexpr const char* holdLibraryName = "sorvane-held-start.so";
 
     // Limits of a run.
     static constexpr double pollInterval = 0.04;          // seconds
@@ -42,6 +52,34 @@ public:
     // Linux only: bwrap could not set up the sandbox (for example, user namespaces are not allowed),
     // so the tool never ran; its exit status would say nothing about the file.
     static std::string sandboxFailureText(const std::string& tool, const std::string& reason);
+};
+
+// A run whose tool was started ahead and is held after its start-up (the dynamic loading of its
+// libraries), so that start-up overlaps the work that makes the tool's input. Releasing it is
+// run() from the start of the tool's own work: the same tool, arguments, sandbox, environment
+// (the preload's variable is gone before the tool's main function runs), log and time-out, the
+// time-out counted from the release. A held run that is never released is ended when destroyed,
+// and leaves no process and nothing but its log in the working folder.
+class HeldRun {
+public:
+    HeldRun(HeldRun&&) noexcept;
+    HeldRun& operator=(HeldRun&&) noexcept;
+    ~HeldRun();
+
+    // Checks the token, waits for the tool to be held if it is still loading, lets it go on and
+    // supervises it as run() does; returns its log or throws run()'s failures. A tool found not
+    // held (it ended, or the preload did not take) is stopped and the request run by run().
+    // Once only.
+    std::vector<std::uint8_t> release(CancellationToken& token);
+
+    const ToolRequest& request() const;
+
+    struct State;
+
+private:
+    friend class LocalToolchain;
+    explicit HeldRun(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 } // namespace sorvane

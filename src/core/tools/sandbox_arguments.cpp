@@ -107,6 +107,8 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
         if (!inSystemFolder(path))
             argv.insert(argv.end(), {"--ro-bind-try", path.string(), path.string()});
     }
+    if (request.preload && !inSystemFolder(*request.preload))
+        argv.insert(argv.end(), {"--ro-bind", request.preload->string(), request.preload->string()});
     argv.insert(argv.end(), {"--ro-bind-try", request.workingDirectory.string(), request.workingDirectory.string()});
     // The writable places go on top of the read-only view; the root last, so that a root below
     // the pipe folder stays visible.
@@ -131,6 +133,8 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
         argv.insert(argv.end(), {"--json-status-fd", std::to_string(request.statusDescriptor)});
     if (request.filterDescriptor >= 0)
         argv.insert(argv.end(), {"--seccomp", std::to_string(request.filterDescriptor)});
+    if (request.preload)
+        argv.insert(argv.end(), {"--setenv", "LD_PRELOAD", request.preload->string()});
     argv.insert(argv.end(), {"--chdir", request.workingDirectory.string(), "--", request.tool.string()});
     argv.insert(argv.end(), request.toolArguments.begin(), request.toolArguments.end());
     return argv;

@@ -26,6 +26,8 @@ struct SandboxRequest {
     // Visible read-only besides the system folders, the working directory and the writable
     // places; nothing else of the file system is.
     std::vector<std::filesystem::path> readablePaths;
+    // A library of ours preloaded into the tool alone (not into bwrap), visible read-only.
+    std::optional<std::filesystem::path> preload;
     int statusDescriptor = -1; // bwrap's --json-status-fd, -1 for none
     int filterDescriptor = -1; // bwrap's --seccomp (SocketFilter), -1 for none
 };

@@ -131,6 +131,9 @@ SupervisedProcess SupervisedProcess::start(const Launch& launch)
     FileDescriptor filterCopy(launch.socketFilter < 0 ? -1 : ::fcntl(launch.socketFilter, F_DUPFD_CLOEXEC, 10));
     if (launch.socketFilter >= 0 && filterCopy.get() < 0)
         throwSystemError(errno, "socket filter");
+    FileDescriptor controlCopy(launch.control < 0 ? -1 : ::fcntl(launch.control, F_DUPFD_CLOEXEC, 10));
+    if (launch.control >= 0 && controlCopy.get() < 0)
+        throwSystemError(errno, "control socket");
 
     SpawnActions actions;
     check(::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0), "spawn");
@@ -139,7 +142,11 @@ SupervisedProcess SupervisedProcess::start(const Launch& launch)
     check(::posix_spawn_file_actions_adddup2(actions.get(), statusCopy.get(), statusDescriptor), "spawn");
     if (filterCopy.get() >= 0)
         check(::posix_spawn_file_actions_adddup2(actions.get(), filterCopy.get(), filterDescriptor), "spawn");
-    check(::posix_spawn_file_actions_addclosefrom_np(actions.get(), filterDescriptor + 1), "spawn");
+    if (controlCopy.get() >= 0)
+        check(::posix_spawn_file_actions_adddup2(actions.get(), controlCopy.get(), controlDescriptor), "spawn");
+    check(::posix_spawn_file_actions_addclosefrom_np(actions.get(), controlCopy.get() >= 0 ? controlDescriptor + 1
+                                                                                           : controlDescriptor),
+          "spawn");
     check(::posix_spawn_file_actions_addchdir_np(actions.get(), launch.workingDirectory.c_str()), "spawn");
 
     SpawnAttributes attributes;

@@ -21,6 +21,7 @@ public:
         std::filesystem::path workingDirectory;
         int logDescriptor = -1; // becomes the child's standard output and error
         int socketFilter = -1;  // passed on as descriptor 4 when not -1
+        int control = -1;       // passed on as descriptor 5 when not -1 (a held run's socket)
     };
 
     // The file descriptor number under which the child finds the write end of the status pipe
@@ -28,9 +29,12 @@ public:
     static constexpr int statusDescriptor = 3;
     // The number under which the child finds Launch::socketFilter.
     static constexpr int filterDescriptor = 4;
+    // The number under which the child finds Launch::control.
+    static constexpr int controlDescriptor = 5;
 
     // Starts the child: standard input from /dev/null, standard output and error to the log, the
-    // status pipe as descriptor 3, the filter as descriptor 4, every other descriptor closed, default signal handling,
+    // status pipe as descriptor 3, the filter as descriptor 4, the control socket as descriptor 5,
+    // every other descriptor closed, default signal handling,
     // its own process group (terminal signals reach the runner, not the tool). Throws std::system_error when it cannot
     // start.
     static SupervisedProcess start(const Launch& launch);

@@ -4,6 +4,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/base/job_activity.h"
 #include "core/tools/local_toolchain.h"
+#include "core/universal/checks_ahead.h"
 #include "core/universal/media_progress.h"
 #include "core/universal/option_fields.h"
 #include "core/universal/option_readers.h"
@@ -152,6 +153,9 @@ void media(const FileInfo& file, const std::string& target, const std::optional<
            const std::filesystem::path& output, const channel::Map& options, const std::filesystem::path& workspace,
            CancellationToken& token)
 {
+    // The result's check starts now and waits, loaded, for the result to be final.
+    if (ChecksAhead* checks = ChecksAhead::current())
+        checks->start(output);
     ToolPaths names(workspace);
     const MediaRequest request{names(file.url), target, tool, names(output)};
     // The probe and the encode are started together when the encode does not wait for the probe:

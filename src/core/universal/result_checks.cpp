@@ -3,6 +3,7 @@
 #include "core/base/conversion_failure.h"
 #include "core/files/file_inspector.h"
 #include "core/platform/rich_text.h"
+#include "core/universal/checks_ahead.h"
 #include "core/universal/media_invocations.h"
 #include "core/universal/text_files.h"
 
@@ -30,9 +31,29 @@ bool isOneOf(std::string_view value, const std::string_view (&set)[N])
     return std::find(std::begin(set), std::end(set), value) != std::end(set);
 }
 
+// Runs the check's tool, or releases the same run held since the job started the result.
+std::vector<std::uint8_t> runCheck(const fs::path& file, const ToolInvocation& invocation, const ToolPaths& names,
+                                   CancellationToken& token)
+{
+    if (ChecksAhead* ahead = ChecksAhead::current()) {
+        if (std::optional<HeldRun> held = ahead->take(file, invocation, names))
+            return held->release(token);
+    }
+    return execute(invocation, names, token);
+}
+
+nlohmann::json parsedDescription(const std::vector<std::uint8_t>& output)
+{
+    nlohmann::json description = nlohmann::json::parse(output.begin(), output.end());
+    if (!description.is_object())
+        return nlohmann::json::object();
+    return description;
+}
+
 void checkStreams(const fs::path& file, const fs::path& workspace, CancellationToken& token)
 {
-    const nlohmann::json description = probe(file, workspace, token);
+    ToolPaths names(workspace);
+    const nlohmann::json description = parsedDescription(runCheck(file, probeInvocation(names(file)), names, token));
     const auto streams = description.find("streams");
     if (streams == description.end() || !streams->is_array() || streams->empty())
         throw ConversionFailure::message(noStreamText);
@@ -51,11 +72,7 @@ ToolInvocation probeInvocation(const fs::path& file)
 nlohmann::json probe(const fs::path& file, const fs::path& workspace, CancellationToken& token)
 {
     ToolPaths names(workspace);
-    const auto output = execute(probeInvocation(names(file)), names, token);
-    nlohmann::json description = nlohmann::json::parse(output.begin(), output.end());
-    if (!description.is_object())
-        return nlohmann::json::object();
-    return description;
+    return parsedDescription(execute(probeInvocation(names(file)), names, token));
 }
 
 std::optional<ToolInvocation> checkInvocation(const fs::path& file)
@@ -68,6 +85,13 @@ std::optional<ToolInvocation> checkInvocation(const fs::path& file)
     if (isOneOf(extension, archives))
         return ToolInvocation("7zz", {"t", "-spd", file.string()}, checkTimeout);
     return std::nullopt;
+}
+
+std::optional<ToolInvocation> checkRunInvocation(const fs::path& file)
+{
+    if (isOneOf(lowerExtension(file), mediaFiles))
+        return probeInvocation(file);
+    return checkInvocation(file);
 }
 
 void verify(const fs::path& file, const fs::path& workspace, CancellationToken& token)
@@ -87,7 +111,7 @@ void verify(const fs::path& file, const fs::path& workspace, CancellationToken& 
     } else {
         ToolPaths names(workspace);
         if (const auto check = checkInvocation(names(file)))
-            execute(*check, names, token);
+            runCheck(file, *check, names, token);
     }
 }
 

@@ -30,10 +30,15 @@ nlohmann::json probe(const std::filesystem::path& file, const std::filesystem::p
 // not at all.
 std::optional<ToolInvocation> checkInvocation(const std::filesystem::path& file);
 
+// The tool run by which verify() checks a result of this extension: the probe of a media file,
+// else checkInvocation's tool; nothing when the check needs no tool.
+std::optional<ToolInvocation> checkRunInvocation(const std::filesystem::path& file);
+
 // Checks that a result reads back in the format its extension names: PDFs open under the engine's
 // rules, media files have at least one stream, JSON parses, RTF reads with the engine's own RTF
 // reader, the others pass their tool's check;
-// other extensions are not checked. Throws that check's failure.
+// other extensions are not checked. A check the job started ahead (ChecksAhead) is released here
+// instead of started. Throws that check's failure.
 void verify(const std::filesystem::path& file, const std::filesystem::path& workspace, CancellationToken& token);
 
 } // namespace sorvane::universal

@@ -42,19 +42,27 @@ fs::path normalFolder(const fs::path& folder)
 
 } // namespace
 
+namespace {
+
+ToolRequest requestIn(const ToolInvocation& invocation, const std::filesystem::path& workspace)
+{
+    return {.tool = invocation.tool,
+            .arguments = invocation.arguments,
+            .workingFolder = workspace,
+            .timeout = invocation.timeout,
+            .environment = invocation.environment,
+            .acceptedExitCodes = invocation.accepted,
+            .writableRoot = invocation.writableRoot,
+            .readableOnly = invocation.readableOnly,
+            .outputWatcher = invocation.outputWatcher};
+}
+
+} // namespace
+
 std::vector<std::uint8_t> execute(const ToolInvocation& invocation, const std::filesystem::path& workspace,
                                   CancellationToken& token)
 {
-    return LocalToolchain::run({.tool = invocation.tool,
-                                .arguments = invocation.arguments,
-                                .workingFolder = workspace,
-                                .timeout = invocation.timeout,
-                                .environment = invocation.environment,
-                                .acceptedExitCodes = invocation.accepted,
-                                .writableRoot = invocation.writableRoot,
-                                .readableOnly = invocation.readableOnly,
-                                .outputWatcher = invocation.outputWatcher},
-                               token);
+    return LocalToolchain::run(requestIn(invocation, workspace), token);
 }
 
 std::string linkName(const std::filesystem::path& original)
@@ -103,8 +111,13 @@ std::filesystem::path ToolPaths::operator()(const std::filesystem::path& path)
 
 std::vector<std::uint8_t> execute(ToolInvocation invocation, const ToolPaths& names, CancellationToken& token)
 {
+    return LocalToolchain::run(toolRequest(std::move(invocation), names), token);
+}
+
+ToolRequest toolRequest(ToolInvocation invocation, const ToolPaths& names)
+{
     invocation.readableOnly.insert(invocation.readableOnly.end(), names.linked().begin(), names.linked().end());
-    return execute(invocation, names.workingFolder(), token);
+    return requestIn(invocation, names.workingFolder());
 }
 
 } // namespace sorvane::universal

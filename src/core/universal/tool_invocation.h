@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tools/tool_request.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -75,6 +77,9 @@ private:
 
 // Runs the invocation in the names' working folder with the linked files in its read view.
 std::vector<std::uint8_t> execute(ToolInvocation invocation, const ToolPaths& names, CancellationToken& token);
+
+// The tool runner's request for that run.
+ToolRequest toolRequest(ToolInvocation invocation, const ToolPaths& names);
 
 // The name of a link to `original`: its letters (of any script), digits, spaces and ". _ + - , ( )"
 // kept, every other character, every byte that is not UTF-8 and a leading "." or "-" written as

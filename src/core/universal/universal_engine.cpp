@@ -10,6 +10,7 @@
 #include "core/engine/recent_workspace_folders.h"
 #include "core/files/file_inspector.h"
 #include "core/universal/capability_catalog.h"
+#include "core/universal/checks_ahead.h"
 #include "core/universal/result_checks.h"
 #include "core/universal/result_placement.h"
 
@@ -83,12 +84,13 @@ void convertEach(const universal::CapabilityRow& row, const std::vector<FileInfo
     };
     try {
         submitEach(files.size(), token, work, takeOldest, [&](std::size_t i) {
-            work.submit(
-                [&row, &files, &request, &token, i, item = workspace.itemFolder(i), sink = activity.sinkFor(i)] {
-                    const UnitProgress listening(sink);
-                    const std::span<const FileInfo> one(&files[i], 1);
-                    return row.handler({one, row.name(), row.ext, item, request.options, token});
-                });
+            work.submit([&row, &files, &request, &token, i, item = workspace.itemFolder(i), sink = activity.sinkFor(i),
+                         checks = universal::ChecksAhead::current()] {
+                const UnitProgress listening(sink);
+                const universal::ChecksAhead::Use checksAhead(checks);
+                const std::span<const FileInfo> one(&files[i], 1);
+                return row.handler({one, row.name(), row.ext, item, request.options, token});
+            });
         });
     } catch (...) {
         // The job ends with this failure; an input still in work (a long encode) stops at once
@@ -119,6 +121,9 @@ std::vector<fs::path> UniversalEngine::run(const JobRequest& request, Cancellati
     const fs::path folder = resolveOutputFolder(request.destination, inputs.front(), universal::frameTexts);
     RecentWorkspaceFolders(settings_.recentFolders).remember(folder);
     const JobWorkspace workspace(folder);
+    // Declared after the workspace: a check still held ends before the workspace goes.
+    universal::ChecksAhead checks(workspace.path());
+    const universal::ChecksAhead::Use checksAhead(&checks);
     const auto total = static_cast<std::int64_t>(files.size());
 
     std::vector<Output> outputs;

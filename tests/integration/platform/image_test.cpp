@@ -3,11 +3,13 @@
 #include "core/platform/jpeg_encoder.h"
 #include "core/platform/platform_error.h"
 #include "core/platform/png_encoder.h"
+#include "core/platform/png_header.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <array>
 #include <chrono>
@@ -23,6 +25,7 @@ namespace sorvane {
 namespace {
 
 using test::TempFolder;
+using namespace std::string_view_literals;
 
 struct Unref {
     void operator()(VipsImage* image) const noexcept { g_object_unref(image); }
@@ -664,6 +667,115 @@ TEST_F(ImageTest, JpegOfRgbGreyKeepsEveryLevelExactly)
     ASSERT_EQ(back.samples.size(), static_cast<std::size_t>(image.width() * image.height()));
     for (std::size_t i = 0; i < back.samples.size(); ++i)
         ASSERT_EQ(back.samples[i], image.data()[3 * i]) << "pixel " << i;
+}
+
+// A PNG file's type and size come from its chunks without the image library; every answer must be
+// the image library's own: the same size for what it reads, no image for what it refuses (such
+// files are handed to it and get its verdict, so inspection keeps its texts for them).
+TEST_F(ImageTest, PngHeaderAnswersAsTheImageLibraryDoes)
+{
+    const auto chunk = [](std::string_view type, std::string_view data) {
+        std::string bytes;
+        const auto bigEndian = [&bytes](std::uint32_t value) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += static_cast<char>((value >> shift) & 0xff);
+        };
+        bigEndian(static_cast<std::uint32_t>(data.size()));
+        const std::string body = std::string(type) + std::string(data);
+        bytes += body;
+        bigEndian(static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+        return bytes;
+    };
+    const auto ihdr = [&chunk](std::uint32_t width, std::uint32_t height, int depth, int colourType) {
+        std::string fields;
+        for (const std::uint32_t value : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                fields += static_cast<char>((value >> shift) & 0xff);
+        fields += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
+        return chunk("IHDR", fields);
+    };
+    // An RGB image of one grey row after another, compressed by zlib.
+    const auto idat = [&chunk](int width, int height) {
+        const std::string raw = [&] {
+            std::string rows;
+            for (int y = 0; y < height; ++y)
+                rows += '\0' + std::string(static_cast<std::size_t>(width) * 3, '\x80');
+            return rows;
+        }();
+        std::vector<Bytef> packed(compressBound(static_cast<uLong>(raw.size())));
+        uLongf size = static_cast<uLongf>(packed.size());
+        EXPECT_EQ(
+            compress(packed.data(), &size, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size())),
+            Z_OK);
+        return chunk("IDAT", std::string_view(reinterpret_cast<const char*>(packed.data()), size));
+    };
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string end = chunk("IEND", "");
+    const std::string rgb = signature + ihdr(4, 3, 8, 2) + idat(4, 3) + end;
+    std::string badHeaderChecksum = rgb;
+    badHeaderChecksum[8 + 8 + 13 + 3] ^= 1;
+    std::string badTextChecksum = signature + ihdr(4, 3, 8, 2) + chunk("tEXt", "a\0b"sv) + idat(4, 3) + end;
+    badTextChecksum[8 + 25 + 8 + 3 + 3] ^= 1;
+
+    struct Row {
+        const char* name;
+        std::string bytes;   // empty: libvips writes the file with `options`
+        const char* options; // for libvips's PNG writer
+        bool readHere;       // the header is read without the image library
+    };
+    const Row rows[] = {
+        {"RGB, written by libvips", "", "", true},
+        {"grey 1-bit", "", "[bitdepth=1]", true},
+        {"palette", "", "[palette,bitdepth=8]", true},
+        {"interlaced", "", "[interlace]", true},
+        {"16-bit with alpha", "", "[bitdepth=16]", true},
+        {"RGB with text, written here", signature + ihdr(4, 3, 8, 2) + chunk("tEXt", "Title\0Q3"sv) + idat(4, 3) + end,
+         "", true},
+        {"header checksum wrong", badHeaderChecksum, "", false},
+        {"text checksum wrong", badTextChecksum, "", false},
+        {"unknown critical chunk", signature + ihdr(4, 3, 8, 2) + chunk("ABCD", "x") + idat(4, 3) + end, "", false},
+        {"palette image without PLTE", signature + ihdr(4, 3, 8, 3) + idat(4, 3) + end, "", false},
+        {"IEND before the image data", signature + ihdr(4, 3, 8, 2) + end, "", false},
+        {"cut inside IHDR", rgb.substr(0, 20), "", false},
+        {"bit depth 3", signature + ihdr(4, 3, 3, 2) + idat(4, 3) + end, "", false},
+        {"zero width", signature + ihdr(0, 3, 8, 2) + idat(1, 3) + end, "", false},
+        {"wider than inspection takes", signature + ihdr(20'000, 2, 8, 2) + idat(20'000, 2) + end, "", false},
+    };
+    VipsPtr colour = solid(40, 30, {10, 200, 30});
+    VipsPtr alpha = solid(40, 30, {10, 200, 30, 128});
+    VipsPtr grey = solid(40, 30, {200});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto path = dir / (std::string(row.name) + ".png");
+        if (row.bytes.empty()) {
+            const std::string_view options = row.options;
+            save(options.find("bitdepth=1]") != std::string_view::npos   ? grey.get()
+                 : options.find("bitdepth=16") != std::string_view::npos ? alpha.get()
+                                                                         : colour.get(),
+                 path, row.options);
+        } else {
+            test::writeFile(path, row.bytes);
+        }
+
+        VipsImage* opened = vips_image_new_from_file(path.c_str(), nullptr);
+        VipsPtr expected(opened);
+        vips_error_clear();
+        const std::optional<PngHeader> header = readPngHeader(path);
+        EXPECT_EQ(header.has_value(), row.readHere);
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_EQ(source.has_value(), expected != nullptr);
+        if (!expected)
+            continue;
+        EXPECT_EQ(source->typeIdentifier(), "public.png");
+        EXPECT_EQ(source->preferredExtension(), "png");
+        EXPECT_EQ(source->pixelSize().width, vips_image_get_width(expected.get()));
+        EXPECT_EQ(source->pixelSize().height, vips_image_get_height(expected.get()));
+        if (header) {
+            EXPECT_EQ(header->width, vips_image_get_width(expected.get()));
+            EXPECT_EQ(header->height, vips_image_get_height(expected.get()));
+        }
+    }
 }
 
 // The read-back checks that stand in for opening the result with the image library: the bytes
