@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # One 24 MP photo resized to a 1600 px PNG beside vipsthumbnail, untagged and tagged with a Display
-# P3 profile: farm-bench pairs (A B A B ..., each run in an emptied folder), then the bytes each
-# wrote and how close the two pictures are (PSNR; the tagged photo against vipsthumbnail's own
-# conversion to sRGB, since sorvane writes sRGB).
-# Usage: bench/photo_resize_bench.sh BUILD_DIR [WORK_DIR]; RUNS (10) sets farm-bench's runs.
+# P3 profile: hyperfine's wall times (each run in emptied folders, one warm-up) and the CPU time of
+# each command (perf stat), then the bytes each wrote and how close the two pictures are (PSNR; the
+# tagged photo against vipsthumbnail's own conversion to sRGB, since sorvane writes sRGB).
+# Usage: bench/photo_resize_bench.sh BUILD_DIR [WORK_DIR]; RUNS (10) sets the runs of each.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: photo_resize_bench.sh BUILD_DIR [WORK_DIR]}")
 work=${2:-$(mktemp -d /tmp/sorvane-resize-XXXXXX)}
 sorvane="$build/bin/sorvane"
 [ -x "$sorvane" ] || { echo "sorvane not built in $build" >&2; exit 2; }
-for tool in farm-bench vipsthumbnail vips compare; do
+for tool in hyperfine perf vipsthumbnail vips compare; do
   command -v "$tool" >/dev/null || { echo "missing $tool; run scripts/install-deps" >&2; exit 2; }
 done
 mkdir -p "$work"
@@ -31,9 +31,15 @@ fi
 
 for photo in colour24 colour24_p3; do
   echo "## resize $photo.jpg to 1600 px: sorvane (A) beside vipsthumbnail (B)"
-  farm-bench -n "${RUNS:-10}" --timeout 900 \
-    --vs "sh -c 'rm -rf ob && mkdir ob && exec vipsthumbnail $photo.jpg -s 1600 -o ob/%s.png'" \
-    -- sh -c "rm -rf oa && mkdir oa && exec '$sorvane' run --action resize --destination oa $photo.jpg"
+  sorvane_run="$sorvane run --action resize --destination oa $photo.jpg"
+  thumbnail="vipsthumbnail $photo.jpg -s 1600 -o ob/%s.png"
+  hyperfine -N --warmup 1 --runs "${RUNS:-10}" --prepare "sh -c 'rm -rf oa ob && mkdir oa ob'" \
+    -n "sorvane $photo.jpg" "$sorvane_run" -n "vipsthumbnail $photo.jpg" "$thumbnail"
+  for command in "$sorvane_run" "$thumbnail"; do
+    cpu=$(perf stat -r "${RUNS:-10}" -e task-clock -x, sh -c "rm -rf oa ob && mkdir oa ob && exec $command" 2>&1 >/dev/null |
+      tail -1 | cut -d, -f1)
+    echo "CPU ms (task-clock, mean of ${RUNS:-10}): $cpu  ${command%% *}"
+  done
   rm -rf oa ob && mkdir oa ob
   "$sorvane" run --action resize --destination oa "$photo.jpg" > /dev/null
   vipsthumbnail "$photo.jpg" -s 1600 -o "ob/%s.png"
