@@ -107,8 +107,15 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
         if (!inSystemFolder(path))
             argv.insert(argv.end(), {"--ro-bind-try", path.string(), path.string()});
     }
-    if (request.preload && !inSystemFolder(*request.preload))
-        argv.insert(argv.end(), {"--ro-bind", request.preload->string(), request.preload->string()});
+    // A preload library outside the system folders (a build tree) is shown under one name at the
+    // top of the view, so that its folders do not appear there: a held tool then sees the same
+    // folders as a plain run (a shell keeps OLDPWD, for one, only when that folder exists).
+    std::string preloadInView;
+    if (request.preload) {
+        preloadInView = inSystemFolder(*request.preload) ? request.preload->string() : "/.sorvane-preload.so";
+        if (preloadInView != request.preload->string())
+            argv.insert(argv.end(), {"--ro-bind", request.preload->string(), preloadInView});
+    }
     argv.insert(argv.end(), {"--ro-bind-try", request.workingDirectory.string(), request.workingDirectory.string()});
     // The writable places go on top of the read-only view; the root last, so that a root below
     // the pipe folder stays visible.
@@ -134,7 +141,7 @@ std::vector<std::string> SandboxArguments::bubblewrapArguments(const SandboxRequ
     if (request.filterDescriptor >= 0)
         argv.insert(argv.end(), {"--seccomp", std::to_string(request.filterDescriptor)});
     if (request.preload)
-        argv.insert(argv.end(), {"--setenv", "LD_PRELOAD", request.preload->string()});
+        argv.insert(argv.end(), {"--setenv", "LD_PRELOAD", preloadInView});
     argv.insert(argv.end(), {"--chdir", request.workingDirectory.string(), "--", request.tool.string()});
     argv.insert(argv.end(), request.toolArguments.begin(), request.toolArguments.end());
     return argv;

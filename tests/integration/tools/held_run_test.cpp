@@ -64,9 +64,13 @@ TEST_F(HeldRuns, ToolStartedBeforeItsInputReadsItWhenReleased)
     EXPECT_EQ(logCount(), 1u);
 }
 
-// The tool sees what a plain run's tool sees: the preload's variable is gone before it starts.
+// The tool sees what a plain run's tool sees: the preload's variable is gone before it starts, and
+// no folder of the build tree that holds the library shows in its view (a shell keeps OLDPWD only
+// when that folder exists there, as it does after a `cd` out of the build tree).
 TEST_F(HeldRuns, ToolSeesThePlainRunsEnvironment)
 {
+    const test::ScopedEnvironment oldpwd("OLDPWD",
+                                         std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
     writeTool(bin_, "fake", "env | LC_ALL=C sort\n");
     const ToolSearchOverride override({bin_});
     const ToolRequest request{.tool = "fake", .workingFolder = work_, .timeout = 30};
