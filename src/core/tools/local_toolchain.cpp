@@ -13,6 +13,7 @@
 #include "core/tools/tool_log.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -456,6 +457,15 @@ std::vector<std::uint8_t> LocalToolchain::run(const ToolRequest& request, Cancel
         // the rest of what the tool wrote before it ended
     }
     return log;
+}
+
+void LocalToolchain::yieldToTheMainTool() noexcept
+{
+    // Linux keeps a priority for each thread; a process started from the thread inherits it.
+    // Nothing is lost when the system refuses: the tools then run at the job's own priority.
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (current < besideMainToolNice)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), besideMainToolNice);
 }
 
 std::optional<HeldRun> LocalToolchain::hold(const ToolRequest& request)

@@ -37,6 +37,13 @@ public:
     // The library preloaded into a held tool.
     static constexpr const char* holdLibraryName = "sorvane-held-start.so";
 
+    // Lowers the calling thread's priority, and with it that of every tool the thread starts from
+    // then on, for a thread that runs tools beside the one making a job's result (a probe of the
+    // input, a check loaded ahead): those take a processor only where the main tool leaves one
+    // free, and do not stretch the main tool's time. The thread keeps the lower priority.
+    static void yieldToTheMainTool() noexcept;
+    static constexpr int besideMainToolNice = 10;
+
     // Limits of a run.
     static constexpr double pollInterval = 0.04;          // seconds
     static constexpr std::uint64_t logLimit = 16'777'216; // bytes the log may reach

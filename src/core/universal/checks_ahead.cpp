@@ -54,6 +54,8 @@ void ChecksAhead::start(const fs::path& file)
 
 void ChecksAhead::startEach()
 {
+    // The checks load while the result is made: they wait on the tool that makes it, not it on them.
+    LocalToolchain::yieldToTheMainTool();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return ending_ || !pending_.empty(); });

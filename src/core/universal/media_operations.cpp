@@ -107,6 +107,7 @@ private:
     void work(const std::filesystem::path& input, const std::filesystem::path& workspace,
               const std::function<bool(const MediaFacts&)>& agrees)
     {
+        LocalToolchain::yieldToTheMainTool();
         try {
             facts_ = probedFacts(input, workspace, jobToken_);
             if (!agrees(facts_))

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "core/base/cancellation_token.h"
@@ -79,6 +81,24 @@ TEST_F(HeldRuns, ToolSeesThePlainRunsEnvironment)
     const std::string heldEnvironment = text(held->release(token_));
     EXPECT_EQ(heldEnvironment, text(LocalToolchain::run(request, token_)));
     EXPECT_EQ(heldEnvironment.find("LD_PRELOAD"), std::string::npos) << heldEnvironment;
+}
+
+// A thread that yields to the main tool starts its tools at the lower priority; the job's own
+// thread, and the main tool it starts, keep theirs.
+TEST_F(HeldRuns, ToolsStartedBesideTheMainToolYieldTheProcessors)
+{
+    writeTool(bin_, "niceness", "nice\n");
+    const ToolSearchOverride override({bin_});
+    const ToolRequest request{.tool = "niceness", .workingFolder = work_, .timeout = 30};
+    const int own = std::stoi(text(LocalToolchain::run(request, token_)));
+    int beside = -100;
+    std::thread([&] {
+        LocalToolchain::yieldToTheMainTool();
+        CancellationToken token;
+        beside = std::stoi(text(LocalToolchain::run(request, token)));
+    }).join();
+    EXPECT_EQ(beside, std::max(own, LocalToolchain::besideMainToolNice));
+    EXPECT_EQ(std::stoi(text(LocalToolchain::run(request, token_))), own);
 }
 
 // The time-out counts from the release: a held tool may wait longer than it, and once let go it
