@@ -630,13 +630,15 @@ Bitmap decodePhoto(const PhotoInput& input, int maxDimension, const PhotoRowSink
     const int height = static_cast<int>(info.image_height);
     const ScaledSize target = boundedSize(width, height, maxDimension);
     // libjpeg scales by n/8 while decoding (it leaves out the DCT's higher frequencies): the smallest
-    // n that keeps both sides at least the target's, so the one reduction after it is short. Not 1/8,
-    // which keeps only each block's average: fine stripes would alias.
+    // n that keeps both sides at least twice the target's. The scaled decode alone softens edges and
+    // fringes colour along them; a reduction of at least two by the Lanczos filter after it gives the
+    // result its sharpness back. Not 1/8, which keeps only each block's average: fine stripes would
+    // alias.
     unsigned eighths = 8;
     for (unsigned n = 2; n < 8; ++n) {
         const auto scaled = [n](int length) { return (static_cast<unsigned>(length) * n + 7) / 8; };
-        if (scaled(width) >= static_cast<unsigned>(target.width) &&
-            scaled(height) >= static_cast<unsigned>(target.height)) {
+        if (scaled(width) >= 2 * static_cast<unsigned>(target.width) &&
+            scaled(height) >= 2 * static_cast<unsigned>(target.height)) {
             eighths = n;
             break;
         }

@@ -172,6 +172,45 @@ INSTANTIATE_TEST_SUITE_P(
         SizeRow{"NameWithBracketsPercentAndLeadingDash", "-[50%] photo?.jpg", 1200, 900, 3, 500}),
     test::RowName());
 
+// A photo of a circuit board: white tracks a few pixels apart and small red parts on green, JPEG
+// with half-resolution colour. Decoded scaled too close to the result, such edges come out soft and
+// fringed with colour, which the reduction after it cannot give back; the result must match the
+// whole photo reduced by the image library.
+class PhotoEdges : public testing::TestWithParam<int> {};
+
+TEST_P(PhotoEdges, StayAsSharpAsTheWholePhotoReduced)
+{
+    const int bound = GetParam();
+    TempFolder folder;
+    std::string drawing = "stroke white stroke-width 1 ";
+    for (int x = 5; x < 716; x += 7)
+        drawing += "line " + std::to_string(x) + " 20 " + std::to_string(x) + " 200 ";
+    drawing += "stroke none fill #d02020 ";
+    for (int y = 240; y <= 420; y += 60) {
+        for (int x = 10; x <= 700; x += 30)
+            drawing += "rectangle " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + 12) + "," +
+                       std::to_string(y + 20) + " ";
+    }
+    const fs::path photo = folder / "[board] 1.jpg";
+    runTool({"convert", "-size", "720x480", "xc:#1a7a2a", "-draw", drawing, "-quality", "95", "-sampling-factor", "2x2",
+             photo.string()});
+    const fs::path plain = folder / "plain.png";
+    runTool({"vips", "copy", photo.string(), plain.string()});
+    const fs::path reference = folder / "reference.png";
+    runTool({"vips", "thumbnail", plain.string(), reference.string(), std::to_string(bound), "--size", "down"});
+    fs::create_directory(folder / "out");
+    const RunOutcome outcome = runEngine("resize", {photo}, {{"maxDimension", bound}}, folder / "out");
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    ASSERT_EQ(outcome.outputs.size(), 1u);
+    const Bitmap expected = pixelsOf(reference);
+    const Bitmap resized = pixelsOf(outcome.outputs[0]);
+    ASSERT_EQ(resized.width(), expected.width());
+    ASSERT_EQ(resized.height(), expected.height());
+    EXPECT_GT(psnr(resized, expected), 37.0) << "bound " << bound;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PhotoEdges, testing::Values(360, 300, 225, 180));
+
 class PhotoOrientation : public testing::TestWithParam<int> {};
 
 TEST_P(PhotoOrientation, ComesOutAsTheImageLibraryTurnsIt)
