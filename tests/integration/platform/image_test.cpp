@@ -745,13 +745,26 @@ TEST_F(ImageTest, PngHeaderAnswersAsTheImageLibraryDoes)
     VipsPtr colour = solid(40, 30, {10, 200, 30});
     VipsPtr alpha = solid(40, 30, {10, 200, 30, 128});
     VipsPtr grey = solid(40, 30, {200});
+    // A true 16-bit image for the 16-bit file: asked for 16 bits, the library's writer reads an 8-bit
+    // image's rows as if they were twice as long, past the end of its buffer.
+    VipsPtr deep = [&alpha] {
+        VipsImage* scaled = nullptr;
+        const double factor = 257;
+        const double offset = 0;
+        EXPECT_EQ(vips_linear(alpha.get(), &scaled, &factor, &offset, 1, nullptr), 0);
+        VipsPtr wide(scaled);
+        VipsImage* cast = nullptr;
+        EXPECT_EQ(vips_cast(wide.get(), &cast, VIPS_FORMAT_USHORT, nullptr), 0);
+        cast->Type = VIPS_INTERPRETATION_RGB16;
+        return VipsPtr(cast);
+    }();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto path = dir / (std::string(row.name) + ".png");
         if (row.bytes.empty()) {
             const std::string_view options = row.options;
             save(options.find("bitdepth=1]") != std::string_view::npos   ? grey.get()
-                 : options.find("bitdepth=16") != std::string_view::npos ? alpha.get()
+                 : options.find("bitdepth=16") != std::string_view::npos ? deep.get()
                                                                          : colour.get(),
                  path, row.options);
         } else {
