@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -184,16 +185,15 @@ std::size_t filterImage(const Bitmap& image, bool grey, Buffer& rows)
 
 constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-// The signature and the IHDR chunk, at out[0 ... 33).
-void writeHeader(std::uint8_t* out, int width, int height, int bands)
+// Appends the signature and the IHDR chunk: headerBytes bytes.
+void appendHeader(std::vector<std::uint8_t>& out, int width, int height, int bands)
 {
-    std::vector<std::uint8_t> header(pngSignature.begin(), pngSignature.end());
-    const std::size_t chunk = openChunk(header, "IHDR");
-    putBigEndian(header, static_cast<std::uint32_t>(width));
-    putBigEndian(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, colourType(bands), 0, 0, 0}); // depth, colour, deflate, filters, no interlace
-    closeChunk(header, chunk);
-    std::memcpy(out, header.data(), header.size());
+    out.insert(out.end(), pngSignature.begin(), pngSignature.end());
+    const std::size_t chunk = openChunk(out, "IHDR");
+    putBigEndian(out, static_cast<std::uint32_t>(width));
+    putBigEndian(out, static_cast<std::uint32_t>(height));
+    out.insert(out.end(), {8, colourType(bands), 0, 0, 0}); // depth, colour, deflate, filters, no interlace
+    closeChunk(out, chunk);
 }
 
 constexpr std::size_t headerBytes = 8 + 25;
@@ -232,14 +232,9 @@ std::vector<std::uint8_t> encodePng(const Bitmap& image)
         throw std::length_error("PNG data does not fit its bound");
 
     std::vector<std::uint8_t> out;
-    out.reserve(pngSignature.size() + 25 + 12 + written + 12);
-    out.assign(pngSignature.begin(), pngSignature.end());
-    std::size_t chunk = openChunk(out, "IHDR");
-    putBigEndian(out, static_cast<std::uint32_t>(image.width()));
-    putBigEndian(out, static_cast<std::uint32_t>(image.height()));
-    out.insert(out.end(), {8, colourType(bands), 0, 0, 0}); // depth, colour, deflate, filters, no interlace
-    closeChunk(out, chunk);
-    chunk = openChunk(out, "IDAT");
+    out.reserve(headerBytes + 12 + written + 12);
+    appendHeader(out, image.width(), image.height(), bands);
+    const std::size_t chunk = openChunk(out, "IDAT");
     out.insert(out.end(), compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(written));
     closeChunk(out, chunk);
     closeChunk(out, openChunk(out, "IEND"));
@@ -394,7 +389,9 @@ std::vector<std::uint8_t> PngRowWriter::finish()
     if (s.rows != s.height)
         throw std::logic_error("PNG finished before its last row");
     s.compress(nullptr, 0, true);
-    writeHeader(s.out.data(), s.width, s.height, s.grey ? s.bands - 2 : s.bands);
+    std::vector<std::uint8_t> header;
+    appendHeader(header, s.width, s.height, s.grey ? s.bands - 2 : s.bands);
+    std::copy(header.begin(), header.end(), s.out.begin());
     closeChunk(s.out, openChunk(s.out, "IEND"));
     return std::move(s.out);
 }
@@ -406,20 +403,20 @@ std::uint32_t readBigEndian(const std::uint8_t* p) noexcept
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-bool headerIsValid(const std::uint8_t* data) noexcept
+} // namespace
+
+bool pngHeaderFieldsValid(const std::uint8_t* data) noexcept
 {
     const std::uint32_t width = readBigEndian(data);
     const std::uint32_t height = readBigEndian(data + 4);
     const std::uint8_t depth = data[8];
     const std::uint8_t colour = data[9];
     const bool depthFits = depth == 8 || depth == 16 || (colour == 0 && (depth == 1 || depth == 2 || depth == 4)) ||
-                           (colour == 3 && depth <= 8 && (depth & (depth - 1)) == 0);
+                           (colour == 3 && depth >= 1 && depth <= 8 && (depth & (depth - 1)) == 0);
     return width > 0 && height > 0 && width <= 0x7fffffffU && height <= 0x7fffffffU &&
            (colour == 0 || colour == 2 || colour == 3 || colour == 4 || colour == 6) && depthFits && data[10] == 0 &&
            data[11] == 0 && data[12] <= 1;
 }
-
-} // namespace
 
 bool pngStructureReads(std::span<const std::uint8_t> bytes)
 {
@@ -439,7 +436,7 @@ bool pngStructureReads(std::span<const std::uint8_t> bytes)
             return false;
         at += 12 + std::size_t{length};
         if (chunks++ == 0) {
-            if (type != "IHDR" || length != 13 || !headerIsValid(chunk + 8))
+            if (type != "IHDR" || length != 13 || !pngHeaderFieldsValid(chunk + 8))
                 return false;
             continue;
         }

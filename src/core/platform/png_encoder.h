@@ -45,6 +45,11 @@ private:
     std::unique_ptr<Stream> stream_;
 };
 
+// Whether the 13 bytes of an IHDR chunk describe an image a PNG reader takes: a size of at least
+// one pixel, a colour type with a bit depth it allows, compression and filter method 0, no
+// interlacing or Adam7.
+bool pngHeaderFieldsValid(const std::uint8_t* fields) noexcept;
+
 // Whether the bytes read back as one PNG image: the signature, a valid IHDR first, IDAT chunks
 // one after another, IEND last and at the end, every chunk's CRC right. Pixels are not inflated.
 bool pngStructureReads(std::span<const std::uint8_t> bytes);

@@ -1,5 +1,7 @@
 #include "core/platform/png_header.h"
 
+#include "core/platform/png_encoder.h"
+
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -100,23 +102,6 @@ std::optional<Chunk> readChunk(File& file)
     return chunk;
 }
 
-// Colour types and the bit depths each allows.
-bool validDepth(std::uint8_t colourType, std::uint8_t depth)
-{
-    switch (colourType) {
-    case 0:
-        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3:
-        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6:
-        return depth == 8 || depth == 16;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::optional<PngHeader> readPngHeader(const std::filesystem::path& path)
@@ -136,11 +121,8 @@ std::optional<PngHeader> readPngHeader(const std::filesystem::path& path)
     const std::uint32_t height = bigEndian(fields + 4);
     const std::uint8_t depth = fields[8];
     const std::uint8_t colourType = fields[9];
-    if (width < 1 || height < 1 || width > pngHeaderMaxSide || height > pngHeaderMaxSide ||
+    if (!pngHeaderFieldsValid(fields) || width > pngHeaderMaxSide || height > pngHeaderMaxSide ||
         static_cast<double>(width) * static_cast<double>(height) > pngHeaderMaxPixels)
-        return std::nullopt;
-    // Compression and filter method 0, no interlacing or Adam7.
-    if (!validDepth(colourType, depth) || fields[10] != 0 || fields[11] != 0 || fields[12] > 1)
         return std::nullopt;
 
     bool palette = false;

@@ -739,6 +739,8 @@ TEST_F(ImageTest, PngHeaderAnswersAsTheImageLibraryDoes)
         {"IEND before the image data", signature + ihdr(4, 3, 8, 2) + end, "", false},
         {"cut inside IHDR", rgb.substr(0, 20), "", false},
         {"bit depth 3", signature + ihdr(4, 3, 3, 2) + idat(4, 3) + end, "", false},
+        {"palette of bit depth 0", signature + ihdr(4, 3, 0, 3) + chunk("PLTE", "\0\0\0"sv) + idat(4, 3) + end, "",
+         false},
         {"zero width", signature + ihdr(0, 3, 8, 2) + idat(1, 3) + end, "", false},
         {"wider than inspection takes", signature + ihdr(20'000, 2, 8, 2) + idat(20'000, 2) + end, "", false},
     };
