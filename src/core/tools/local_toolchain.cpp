@@ -312,6 +312,20 @@ std::vector<std::uint8_t> collectLog(const SupervisedProcess& child, const ToolL
     throw ConversionFailure::message(LocalToolchain::rejectedExitText(request.tool, status));
 }
 
+// A started tool watched until it ends (cancellation, time-out, output followed), then its log,
+// or the failure its end calls for.
+std::vector<std::uint8_t> superviseToTheEnd(SupervisedProcess& child, const ToolLog& log, const ToolRequest& request,
+                                            CancellationToken& token)
+{
+    OutputFollower follower(request);
+    supervise(child, log, token, *request.timeout, follower);
+    std::vector<std::uint8_t> bytes = collectLog(child, log, request);
+    while (follower.look(log)) {
+        // the rest of what the tool wrote before it ended
+    }
+    return bytes;
+}
+
 // The library preloaded into a held tool, from the folders that hold our modules.
 std::optional<std::filesystem::path> holdLibrary()
 {
@@ -410,13 +424,7 @@ std::vector<std::uint8_t> HeldRun::release(CancellationToken& token)
         state_.reset();
         return LocalToolchain::run(request, token);
     }
-    OutputFollower follower(held.request);
-    supervise(held.child, held.prepared.log, token, *held.request.timeout, follower);
-    std::vector<std::uint8_t> log = collectLog(held.child, held.prepared.log, held.request);
-    while (follower.look(held.prepared.log)) {
-        // the rest of what the tool wrote before it ended
-    }
-    return log;
+    return superviseToTheEnd(held.child, held.prepared.log, held.request, token);
 }
 
 std::string LocalToolchain::missingToolText(const std::string& tool)
@@ -450,13 +458,7 @@ std::vector<std::uint8_t> LocalToolchain::run(const ToolRequest& request, Cancel
     // Start unless cancelled.
     token.check();
     SupervisedProcess child = SupervisedProcess::start(prepared.launch);
-    OutputFollower follower(request);
-    supervise(child, prepared.log, token, *request.timeout, follower);
-    std::vector<std::uint8_t> log = collectLog(child, prepared.log, request);
-    while (follower.look(prepared.log)) {
-        // the rest of what the tool wrote before it ended
-    }
-    return log;
+    return superviseToTheEnd(child, prepared.log, request, token);
 }
 
 void LocalToolchain::yieldToTheMainTool() noexcept

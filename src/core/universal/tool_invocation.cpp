@@ -40,10 +40,6 @@ fs::path normalFolder(const fs::path& folder)
     return normal.has_filename() ? normal : normal.parent_path();
 }
 
-} // namespace
-
-namespace {
-
 ToolRequest requestIn(const ToolInvocation& invocation, const std::filesystem::path& workspace)
 {
     return {.tool = invocation.tool,
