@@ -1,10 +1,11 @@
 // Hostile files through inspection as it reads them from disk: the signature checks, the SVG scan
 // for what could reach outside the drawing, and the PNG header read from the chunks.
 //
-// The first byte picks the file's extension. When the second byte's top bit is set, the rest is
-// split at the third byte's place and white space is put between the two parts, so that the second
-// part starts just before or after the end of the 2 MiB head, or across the 1 MiB pieces that the
-// SVG scan reads after it.
+// The first byte picks the file's extension. When the second byte's top four bits are all set, the
+// rest is split at the third byte's place and white space is put between the two parts, so that
+// the second part starts just before or after the end of the 2 MiB head, or of the first 1 MiB
+// piece that the SVG scan reads after it. Such a file takes a hundred times longer to inspect than
+// a small one, so only one input in sixteen is made that way.
 //
 // Two answers are checked against a plain reference:
 // - An SVG is refused exactly when its whole text, lowercased, holds a marker or "href" with only
@@ -83,21 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     const std::string_view extension = extensions[data[0] % extensions.size()];
-    const bool padded = (data[1] & 0x80) != 0;
+    const bool padded = (data[1] & 0xf0) == 0xf0;
     std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     std::string content;
     if (padded) {
         // The split point, and where the second part lands: around the head's end or a piece's end.
         const std::size_t split = std::min<std::size_t>(data[2], rest.size());
-        const std::size_t boundary = (data[1] & 0x40) != 0 ? headSize + pieceSize : headSize;
-        const std::size_t landing = boundary - 16 + (data[1] & 0x1f);
+        const std::size_t boundary = (data[1] & 0x08) != 0 ? headSize + pieceSize : headSize;
+        const std::size_t landing = boundary - 12 + (data[1] & 0x07) * 3;
         const std::size_t gap = landing > split ? landing - split : 0;
         content.reserve(rest.size() + gap);
         content.append(rest.substr(0, split));
-        const std::string_view fill = " \t\r\n";
-        for (std::size_t i = 0; i < gap; ++i)
-            content.push_back(fill[(i * 7 + data[1]) % fill.size()]);
+        content.append(gap, ' ');
+        // Every kind of XML white space just before the second part.
+        const std::string_view fill = "\t\r\n \n\t \r";
+        for (std::size_t i = 0; i < std::min(gap, fill.size()); ++i)
+            content[content.size() - 1 - i] = fill[(i + data[1]) % fill.size()];
         content.append(rest.substr(split));
     } else {
         content.assign(rest);
