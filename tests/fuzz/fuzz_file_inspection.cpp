@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 16> extensions = {"svg", "png", "webp", "avif", "bmp", "mp4", "mp3", "srt",
-                                                         "vtt", "txt", "md",  "csv",  "docx", "epub", "SVG", "xyz"};
+constexpr std::array<std::string_view, 16> extensions = {"svg", "png", "webp", "avif", "bmp",  "mp4",  "mp3", "srt",
+                                                         "vtt", "txt", "md",   "csv",  "docx", "epub", "SVG", "xyz"};
 constexpr std::size_t headSize = 2'097'152;
 constexpr std::size_t pieceSize = 1 << 20;
 constexpr std::string_view svgRefusal = "Use a self-contained SVG without scripts or external references.";
